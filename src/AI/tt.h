@@ -1,0 +1,31 @@
+// Zobrist keys, the position hash and the transposition table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+// New keys from the calling thread's generator, and an empty table.
+void initHashing();
+// The XOR of the keys of every stone on the window board.
+uint64_t windowHash();
+// Key of a stone at window index i; parity is windowStones before the stone
+// was placed, modulo 2 (0 black, 1 white).
+inline uint64_t stoneKey(int index, int parity) {
+    return engine.zobristKeys[parity * ZOBRIST_HALF + index];
+}
+
+struct ProbeOutcome {
+    bool cutoff;          // result holds the node's answer
+    SearchResult result;  // the cut-off result
+    int hashMove;         // window index or -1, when there is no cut-off
+};
+
+// Probes for engine.positionHash; may lower beta (except at the root).
+ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
+void storeEntry(int value, int move, int bound, int depth, int priority);
+
+}  // namespace kestrelon
+

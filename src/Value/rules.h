@@ -1,0 +1,48 @@
+// The rules of the game on a line board: fives, overlines, fours and threes in
+// one line, and the renju forbidden-move predicate for black.
+#pragma once
+
+#include "core/line_board.h"
+
+namespace kestrelon {
+
+constexpr int FORBID_NONE = 0;
+constexpr int FORBID_DOUBLE_THREE = 1;
+constexpr int FORBID_DOUBLE_FOUR = 2;
+constexpr int FORBID_OVERLINE = 3;
+
+// A padded line: OFF_BOARD, OFF_BOARD, the N cells of one view line,
+// OFF_BOARD, OFF_BOARD. Position k of the line is cell[k + 2].
+constexpr int PADDED_LINE_SIZE = MAX_SIDE + 4;
+struct PaddedLine {
+    int cell[PADDED_LINE_SIZE];
+};
+
+// Copies record line `line` of board (N = engine.windowSide cells) into out.
+void copyLine(const LineBoard& board, int line, PaddedLine& out);
+// Copies the view line through window point (x, y) and gives the point's position.
+int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& out);
+
+// Point codes returned by lineThreePoints and lineFivePoints: 0 for none; one
+// point: bit 8 set, its position in bits 0-7; two points: bit 16 set, the first
+// in bits 0-7, the second in bits 8-15.
+constexpr int firstCodePoint(int code) { return code & 0xFF; }
+constexpr int secondCodePoint(int code) { return (code >> 8) & 0xFF; }
+constexpr bool codeHasTwoPoints(int code) { return code > 0xFFFF; }
+
+// Line scans on a padded line at position k (the rule flags and N come from the engine).
+int lineHasOverline(const PaddedLine& line, int k);
+int lineHasFive(const PaddedLine& line, int k);
+int lineFourCount(const PaddedLine& line, int k);
+int lineThreePoints(const PaddedLine& line, int k);
+int lineFivePoints(const PaddedLine& line, int k);
+
+// Point operations on a line board.
+int hasFive(const LineBoard& board, int x, int y);
+int hasOverline(const LineBoard& board, int x, int y);
+int fourCount(const LineBoard& board, int x, int y);
+int makesFive(LineBoard& board, int x, int y);
+int realThreeCount(LineBoard& board, int x, int y);
+int forbiddenKind(LineBoard& board, int x, int y);
+
+}  // namespace kestrelon

@@ -1,0 +1,25 @@
+// The per-point analysis of the window: what a stone of either side placed on
+// each empty point would make. One flat block so the search can copy it.
+#pragma once
+
+#include "core/types.h"
+
+namespace kestrelon {
+
+struct AnalysisState {
+    int cachedBoard[MAX_SIDE][MAX_SIDE];             // window board as last analysed
+    int lineCodes[2][MAX_SIDE][MAX_SIDE][4];         // [side][x][y][view]
+    int comboCodes[2][MAX_SIDE][MAX_SIDE];           // 0 .. 91, 0 = withheld or never analysed
+    int threatLevels[2][MAX_SIDE][MAX_SIDE];         // LEVEL_NONE .. LEVEL_FIVE
+};
+
+static_assert(sizeof(AnalysisState) == 20800);
+
+// Threat levels of a point for one side.
+constexpr int LEVEL_NONE = 0;
+constexpr int LEVEL_THREE = 3;
+constexpr int LEVEL_FOUR = 4;
+constexpr int LEVEL_OPEN_FOUR = 5;
+constexpr int LEVEL_FIVE = 6;
+
+}  // namespace kestrelon

@@ -1,0 +1,118 @@
+// The one process-wide record of the engine. Every subsystem reads and writes
+// its fields directly; it has static storage so that nothing is allocated per
+// game or per move request.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/analysis_state.h"
+#include "core/line_board.h"
+#include "core/transposition.h"
+#include "core/types.h"
+#include "core/vcf_state.h"
+
+namespace kestrelon {
+
+constexpr int GAME_RECORD_SIZE = MAX_CELLS;
+constexpr int ROOT_BEST_CAPACITY = 400;
+// One slot per ply below the root, plus the spare that a node at the deepest
+// ply uses for its own save and restore when it is scored as a leaf.
+constexpr int SNAPSHOT_PLIES = 100;
+
+// stopRequest values.
+constexpr int STOP_NONE = 0;
+constexpr int STOP_ASKED = 1;
+constexpr int STOP_TIMER_ENDED = 2;
+
+struct RootBestEntry {
+    int move;
+    int value;
+    int iteration;
+};
+
+struct EngineState {
+    // Settings, written by INFO, START, RECTSTART and KVLBEST.
+    int64_t timeLeft = 30000000;
+    int64_t timeoutTurn = 30000000;
+    int staticWindow = 1;
+    int computeVcf = 1;
+    int64_t maxNode = 0;
+    int exactFiveRule = 0;
+    int renjuRule = 0;
+    int boardSize = 0;
+    int multiBestCount = 0;
+
+    // Game record: move codes in play order; even positions are the first player's.
+    int gameMoves[GAME_RECORD_SIZE] = {};
+    int moveCount = 0;
+
+    // Search window, rewritten by the think thread for every move request.
+    int windowSide = 0;
+    int windowBoard[MAX_SIDE][MAX_SIDE] = {};
+    int windowStones = 0;
+
+    // Think control. These fields are shared between the protocol loop, the
+    // think thread and the timer thread, so they are atomics.
+    std::atomic<int> thinking{0};
+    std::atomic<int> stopRequest{STOP_NONE};
+    std::atomic<bool> searchAborted{false};
+    std::atomic<int64_t> timeBudget{0};  // the timer thread reads it while the driver rewrites it
+    int deepeningTimeUp = 0;
+    int64_t searchStart = 0;
+    int64_t reportStart = 0;
+    int64_t nodeCount = 0;
+    int nodeLimitHit = 0;
+    std::mutex stateMutex;
+
+    // Driver state.
+    uint64_t positionHash = 0;
+    SearchResult bestResult{0, -1};
+    int iteration = 0;
+    int maxIterations = 24;
+    int widthReference = 60;
+    int widthNumerator = 1;
+    int widthDenominator = 1;
+    int searchPly = 0;
+    int selectiveDepth = 0;
+    int rootAllowed[MAX_SIDE][MAX_SIDE] = {};
+    int rootAllowedCount = 0;
+    RootBestEntry rootBestList[ROOT_BEST_CAPACITY] = {};
+
+    // Zobrist keys and transposition table.
+    uint64_t zobristKeys[2 * ZOBRIST_HALF] = {};
+    bool tableTouched = false;  // a store since the last clear
+    TranspositionBucket transpositionTable[TABLE_BUCKETS];
+
+    // Incremental board analysis.
+    AnalysisState analysis = {};
+    std::vector<int> doubleThreeList;
+    std::vector<int> previousDoubleThreeList;
+
+    // The principal search's per-ply copies of the analysis.
+    AnalysisState analysisSnapshots[SNAPSHOT_PLIES + 1];
+
+    // Threat-sequence search.
+    VcfMemo vcfMemo;
+    std::u16string vcfMoveString;
+    LineBoard vcfLines = {};
+    int vcfComplete = 0;
+};
+
+extern EngineState engine;
+
+// The time budget of a search, from the remaining match time and the turn limit.
+inline int64_t base15() {
+    int64_t byMatch = engine.timeLeft / 15;
+    return (byMatch < engine.timeoutTurn ? byMatch : engine.timeoutTurn) - 100;
+}
+
+inline int64_t base7() {
+    int64_t byMatch = engine.timeLeft / 7;
+    return (byMatch < engine.timeoutTurn ? byMatch : engine.timeoutTurn) - 100;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,29 @@
+#include "core/line_board.h"
+
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+LineBoard& buildLineBoard(LineBoard& target) {
+    const int n = engine.windowSide;
+    if (n <= 0) return target;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            target.cell[x][y] = engine.windowBoard[x][y];
+            target.cell[20 + y][x] = engine.windowBoard[x][y];
+        }
+    for (int u = 0; u <= 2 * n - 2; ++u)
+        for (int p = 0; p < n; ++p) {
+            int x = u - p;
+            target.cell[40 + u][p] = (x >= 0 && x < n) ? engine.windowBoard[x][p] : OFF_BOARD;
+        }
+    for (int r = 1; r <= 2 * n - 1; ++r)
+        for (int p = 0; p < n; ++p) {
+            int x = r - 1 - p;
+            target.cell[78 + r][p] =
+                (x >= 0 && x < n) ? engine.windowBoard[x][n - 1 - p] : OFF_BOARD;
+        }
+    return target;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,60 @@
+// The window board seen as lines in four views, for the rules, the evaluation
+// and the threat search.
+#pragma once
+
+#include "core/types.h"
+
+namespace kestrelon {
+
+constexpr int LINE_RECORDS = 118;
+constexpr int VIEW_COUNT = 4;
+
+// Record lines 0..19 hold view 0 (constant x, position y), 20..39 view 1
+// (constant y, position x), 40..78 view 2 (constant x + y, position y) and
+// 79..117 view 3 (constant x - y + N, position N - 1 - y).
+struct LineBoard {
+    int cell[LINE_RECORDS][MAX_SIDE];
+};
+
+// Where a window point lies in one view: the record line and the position on it.
+struct LinePlace {
+    int line;
+    int pos;
+};
+
+constexpr LinePlace linePlace(int view, int x, int y, int n) {
+    switch (view) {
+    case 0: return {x, y};
+    case 1: return {20 + y, x};
+    case 2: return {40 + x + y, y};
+    default: return {78 + x - y + n, n - 1 - y};
+    }
+}
+
+struct WindowPoint {
+    int x;
+    int y;
+};
+
+// The window point at position p of the view line through (x, y).
+constexpr WindowPoint pointOnLine(int view, int x, int y, int p, int n) {
+    switch (view) {
+    case 0: return {x, p};
+    case 1: return {p, y};
+    case 2: return {x + y - p, p};
+    default: return {x - y + n - 1 - p, n - 1 - p};
+    }
+}
+
+// Fills target from the engine's window board and side, and returns it.
+LineBoard& buildLineBoard(LineBoard& target);
+
+// Writes value v at window point (x, y) in all four views.
+inline void setLineStone(LineBoard& board, int x, int y, int v, int n) {
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        LinePlace place = linePlace(view, x, y, n);
+        board.cell[place.line][place.pos] = v;
+    }
+}
+
+}  // namespace kestrelon

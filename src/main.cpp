@@ -1,0 +1,10 @@
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/loop.h"
+#include "think/bench.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return kestrelon::runBench();
+    return kestrelon::runCommandLoop(stdin);
+}

@@ -1,0 +1,7 @@
+#include "think/think.h"
+
+namespace kestrelon {
+
+void requestMove() {}
+
+}  // namespace kestrelon

@@ -1,0 +1,46 @@
+#include "support/board_text.h"
+
+#include <stdexcept>
+
+#include "core/engine_state.h"
+
+namespace kestrelon::test {
+
+void setRule(Rule rule) {
+    engine.exactFiveRule = rule == Rule::Exact ? 1 : 0;
+    engine.renjuRule = rule == Rule::Renju ? 1 : 0;
+}
+
+void setWindow(const std::vector<std::string>& rows) {
+    const int n = int(rows.size());
+    if (n < 1 || n > MAX_SIDE) throw std::invalid_argument("window side out of range");
+    engine.windowSide = n;
+    engine.windowStones = 0;
+    for (int x = 0; x < MAX_SIDE; ++x)
+        for (int y = 0; y < MAX_SIDE; ++y) engine.windowBoard[x][y] = 0;
+    for (int y = 0; y < n; ++y) {
+        if (int(rows[y].size()) != n) throw std::invalid_argument("row length differs from side");
+        for (int x = 0; x < n; ++x) {
+            char c = rows[y][x];
+            int v = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
+            if (v == EMPTY && c != '.' && c != '+') throw std::invalid_argument("bad cell");
+            engine.windowBoard[x][y] = v;
+            if (v != EMPTY) ++engine.windowStones;
+        }
+    }
+}
+
+void setEmptyWindow(int n) { setWindow(std::vector<std::string>(n, std::string(n, '.'))); }
+
+std::vector<std::string> windowRows() {
+    const int n = engine.windowSide;
+    std::vector<std::string> rows(n, std::string(n, '.'));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int v = engine.windowBoard[x][y];
+            rows[y][x] = v == BLACK ? 'X' : v == WHITE ? 'O' : '.';
+        }
+    return rows;
+}
+
+}  // namespace kestrelon::test
