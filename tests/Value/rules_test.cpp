@@ -50,28 +50,23 @@ void expectPoints(int (*scan)(const PaddedLine&, int), const std::vector<PointCa
 }
 
 TEST(LineScans, Five) {
-    expectScan(lineHasFive, {
-                                {Rule::Free, "xXXXX", 1}, // a line of five cells: one window
-                                {Rule::Exact, "xXXXX", 1},
-                                {Rule::Renju, "xXXXX", 1},
-                                {Rule::Free, "XX-XX", 0}, // an empty probe
-                                {Rule::Free, "..XXxXX..", 1},
-                                {Rule::Exact, "..XXxXX..", 1},
-                                {Rule::Free, "..XXxXXX..", 1},
-                                {Rule::Exact, "..XXxXXX..", 0},
-                                {Rule::Renju, "..XXxXXX..", 0},
-                                {Rule::Renju, "..OOoOOO..", 1}, // white may win with six
-                                {Rule::Exact, "..OOoOOO..", 0},
-                                {Rule::Free, "XXXxXXX", 1},
-                                {Rule::Exact, "XXXxXXX", 0},
-                                {Rule::Exact, "OXXxXXO", 1},
-                                {Rule::Renju, "OXXxXXO", 1},
-                                {Rule::Free, ".xXXX.X", 0},
-                                {Rule::Exact, "#xXXXX#", 1}, // off-window cells are not own
-                                {Rule::Exact, "oOOOOX", 1},
-                                {Rule::Free, "XXXXX.x", 0}, // a five that misses k
-                                {Rule::Free, "XXXX.x", 0},
-                            });
+    expectScan(
+        lineHasFive,
+        {
+            {Rule::Free, "xXXXX", 1}, // a line of five cells: one window
+            {Rule::Exact, "xXXXX", 1},      {Rule::Renju, "xXXXX", 1},
+            {Rule::Free, "XX-XX", 0}, // an empty probe
+            {Rule::Free, "..-..", 0},       {Rule::Free, "..XXxXX..", 1},
+            {Rule::Exact, "..XXxXX..", 1},  {Rule::Free, "..XXxXXX..", 1},
+            {Rule::Exact, "..XXxXXX..", 0}, {Rule::Renju, "..XXxXXX..", 0},
+            {Rule::Renju, "..OOoOOO..", 1}, // white may win with six
+            {Rule::Exact, "..OOoOOO..", 0}, {Rule::Free, "XXXxXXX", 1},
+            {Rule::Exact, "XXXxXXX", 0},    {Rule::Exact, "OXXxXXO", 1},
+            {Rule::Renju, "OXXxXXO", 1},    {Rule::Free, ".xXXX.X", 0},
+            {Rule::Exact, "#xXXXX#", 1}, // off-window cells are not own
+            {Rule::Exact, "oOOOOX", 1},     {Rule::Free, "XXXXX.x", 0}, // a five that misses k
+            {Rule::Free, "XXXX.x", 0},
+        });
 }
 
 TEST(LineScans, Overline) {
@@ -104,6 +99,7 @@ TEST(LineScans, FourCount) {
                                   {r, "XX.XxX.X", 1}, // the left completion makes six
                                   {r, "..xXX..", 0},
                                   {r, "-XXXX", 0}, // an empty probe
+                                  {r, "....-....", 0},
                                   {r, "oOOO.", 0},
                                   // Two fours in one line sharing the stones around k.
                                   {r, "X.xXX.X", 2},
@@ -167,6 +163,7 @@ TEST(LineScans, FivePoints) {
                      {Rule::Free, "OxXXX.O", "5"},
                      {Rule::Free, ".xXXX#", "0"},
                      {Rule::Free, "XX-XX", ""},
+                     {Rule::Free, ".....-.....", ""},
                      {Rule::Free, "..xXX..", ""},
                      {Rule::Free, "XXxXX", ""},
                  });
@@ -185,7 +182,8 @@ TEST(LineScans, ThreePoints) {
                      {r, "..XX.x..", "4"},  {r, "X.X.xX..", ""},
                      {r, ".X.xX.X", ""},    {r, "x.XX..", ""},
                      {r, "..xXXX..", ""}, // a four, not a three
-                     {r, "-.XXX..", ""},    {r, "..oOO..", ""},
+                     {r, "-.XXX..", ""},    {r, "...-...", ""},
+                     {r, "..X-XX..", ""},   {r, "..oOO..", ""},
                  });
 }
 
@@ -659,6 +657,24 @@ const std::vector<BoardCase>& boardCases() {
              "...........",
          },
          FORBID_NONE},
+        // The column three's first straight-four point (5,7) makes a five in
+        // row 7; its second point (5,3) still makes it a real three.
+        {"first straight-four point makes a five",
+         Rule::Renju,
+         {
+             "...........",
+             "...........",
+             "...........",
+             "...........",
+             ".....X.....",
+             ".....X.....",
+             "...XX*.....",
+             "......XXXX.",
+             "...........",
+             "...........",
+             "...........",
+         },
+         FORBID_DOUBLE_THREE},
         {"double four in two lines",
          Rule::Renju,
          {
@@ -865,6 +881,7 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
         {"straight-four point is an overline", 1},
         {"straight-four points that are double fours", 1},
         {"one three blocked by white", 1},
+        {"first straight-four point makes a five", 2},
     };
     for (const Case& want : cases) {
         const BoardCase* found = nullptr;
