@@ -67,5 +67,5 @@ void StartAfterAGame(benchmark::State& state) {
 }
 BENCHMARK(StartAfterAGame)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace kestrelon
+} // namespace
+} // namespace kestrelon

@@ -15,7 +15,9 @@ namespace {
 using test::CapturedOutput;
 using test::LinesFile;
 
-std::vector<int> record() { return {engine.gameMoves, engine.gameMoves + engine.moveCount}; }
+std::vector<int> record() {
+    return {engine.gameMoves, engine.gameMoves + engine.moveCount};
+}
 
 void setRecord(const std::vector<int>& moves) {
     std::copy(moves.begin(), moves.end(), engine.gameMoves);
@@ -70,9 +72,9 @@ TEST_F(BoardRecord, OneStoneMoreForTheOpponentMakesItFirst) {
 TEST_F(BoardRecord, CountsAlternatePlayCannotGiveKeepListedOrder) {
     EXPECT_EQ(board(stone(7, 7, 1) + stone(8, 8, 1) + "DONE\n", list), false);
     EXPECT_EQ(record(), (std::vector<int>{147, 168}));
-    EXPECT_EQ(board(stone(0, 1, 2) + stone(0, 2, 1) + stone(0, 3, 2) + stone(0, 4, 2) + "DONE\n",
-                    list),
-              false);
+    EXPECT_EQ(
+        board(stone(0, 1, 2) + stone(0, 2, 1) + stone(0, 3, 2) + stone(0, 4, 2) + "DONE\n", list),
+        false);
     EXPECT_EQ(record(), (std::vector<int>{20, 40, 60, 80}));
 }
 
@@ -88,18 +90,20 @@ TEST_F(BoardRecord, SkipsLinesThatAreNoStonesAndRefusesBadStones) {
     EXPECT_EQ(board(text, list), true);
     EXPECT_TRUE(list.refusedStone);
     EXPECT_EQ(list.own, 1);
-    EXPECT_EQ(list.opponent, 1);  // an owner other than 1 is the opponent
+    EXPECT_EQ(list.opponent, 1); // an owner other than 1 is the opponent
     EXPECT_EQ(record(), (std::vector<int>{147, 168}));
 }
 
 TEST_F(BoardRecord, UnreadableLinesAloneAreNoRefusal) {
-    EXPECT_EQ(board("\n" + stone(3, 4, 2) + "garbage\n\r\nDONE\n", list), false);
+    // A lone opponent stone: the opponent is the first player.
+    EXPECT_EQ(board(std::string("\n") + stone(3, 4, 2) + "garbage\n\r\nDONE\n", list), true);
     EXPECT_FALSE(list.refusedStone);
     EXPECT_EQ(record(), (std::vector<int>{83}));
 }
 
 TEST_F(BoardRecord, AnyLineBeginningWithDEndsTheList) {
-    for (const char* terminator : {"DONE\n", "done\n", "D\n", "dX 1,1,1\n", "DONE\r\n", "Done"}) {
+    for (const char* terminator :
+         {"DONE\n", "done\n", "D\n", "dX 1,1,1\n", "DONE\r\n", "Done 1,1,1\n"}) {
         LinesFile input(stone(1, 1, 1) + terminator + "NEXT\n");
         ASSERT_TRUE(readBoardList(input.get(), list)) << terminator;
         EXPECT_EQ(list.count, 1) << terminator;
@@ -125,7 +129,7 @@ TEST_F(BoardRecord, TakesAWholeTwentyByTwentyBoard) {
     engine.boardSize = 20;
     std::string text;
     for (int code = 0; code < 400; ++code) text += stone(code % 20, code / 20, code % 2 ? 2 : 1);
-    text += stone(5, 5, 1);  // one too many: a listed point
+    text += stone(5, 5, 1); // one too many: a listed point
     EXPECT_EQ(board(text + "DONE\n", list), true);
     EXPECT_TRUE(list.refusedStone);
     ASSERT_EQ(engine.moveCount, 400);
@@ -146,8 +150,8 @@ TEST_F(BoardRecord, CommandOnAFullBoardReportsBeforeRefusingTheMove) {
     engine.boardSize = 5;
     std::string valid, invalid;
     for (int code = 0; code < 25; ++code) {
-        valid += stone(code % 5, code / 5, code % 2 ? 1 : 2);    // 12 own, 13 opponent
-        invalid += stone(code % 5, code / 5, code % 2 ? 2 : 1);  // 13 own, 12 opponent
+        valid += stone(code % 5, code / 5, code % 2 ? 1 : 2);   // 12 own, 13 opponent
+        invalid += stone(code % 5, code / 5, code % 2 ? 2 : 1); // 13 own, 12 opponent
     }
     {
         CapturedOutput output;
@@ -282,8 +286,8 @@ TEST_F(NewGame, StartAcceptsFiveToTwenty) {
 }
 
 TEST_F(NewGame, RectstartTakesOnlySquaresAndChangesNothingOtherwise) {
-    for (const char* line : {"RECTSTART 20,15", "RECTSTART 15", "RECTSTART 4,4", "RECTSTART 21,21",
-                             "RECTSTART x,y"}) {
+    for (const char* line :
+         {"RECTSTART 20,15", "RECTSTART 15", "RECTSTART 4,4", "RECTSTART 21,21", "RECTSTART x,y"}) {
         rectStartCommand(line);
         EXPECT_EQ(engine.moveCount, 5) << line;
         EXPECT_EQ(engine.exactFiveRule, 1) << line;
@@ -311,5 +315,5 @@ TEST_F(NewGame, RestartKeepsBoardAndRules) {
     EXPECT_EQ(output.text(), "OK\n");
 }
 
-}  // namespace
-}  // namespace kestrelon
+} // namespace
+} // namespace kestrelon

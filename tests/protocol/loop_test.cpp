@@ -42,12 +42,13 @@ TEST_F(WhileThinking, EveryLineButYxstopIsDropped) {
     CapturedOutput output;
     LinesFile input("7,7,1\nDONE\n");
     const auto before = observable();
-    for (const char* line : {"TURN 7,8", "START 20", "RESTART", "TAKEBACK", "BEGIN", "BOARD",
-                             "INFO timeout_turn 5", "KVLBEST 3", "ABOUT", "END", "end", "RECTSTART 9,9"})
+    for (const char* line :
+         {"TURN 7,8", "START 20", "RESTART", "TAKEBACK", "BEGIN", "BOARD", "INFO timeout_turn 5",
+          "KVLBEST 3", "ABOUT", "END", "end", "RECTSTART 9,9"})
         EXPECT_EQ(dispatchLine(line, input.get()), LoopStep::Continue) << line;
     EXPECT_EQ(observable(), before);
     EXPECT_EQ(output.text(), "");
-    EXPECT_EQ(input.rest(), "7,7,1\nDONE\n");  // BOARD read none of its list
+    EXPECT_EQ(input.rest(), "7,7,1\nDONE\n"); // BOARD read none of its list
     EXPECT_EQ(engine.stopRequest.load(), STOP_NONE);
 }
 
@@ -113,5 +114,5 @@ TEST(CommandLoop, EndOfInputEndsTheLoopWithStatusZero) {
     EXPECT_NE(output.text().find("www=\"-\"\n"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace kestrelon
+} // namespace
+} // namespace kestrelon

@@ -4,7 +4,6 @@
 // request was accepted.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ namespace {
 constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr milliseconds QUIET_WINDOW{300};
 // A think thread with a 100 ms turn limit answers well within this.
-constexpr milliseconds ANSWER_WINDOW{3000};
+constexpr milliseconds ANSWER_WINDOW{2000};
 
 const std::string READY = "MESSAGE Kestrelon 5.1.2 is ready.";
 const std::string ABOUT = "name=\"Kestrelon\", version=\"5.1.2\", author=\"Kestrelon developers\", "
@@ -30,9 +29,14 @@ const std::string NO_GAME = "ERROR No game started.";
 const std::string BOARD_FULL = "ERROR Board full.";
 const std::string TAKEBACK_ERROR = "ERROR Takeback error.";
 
+// "x,y": two unsigned decimal numbers and a comma, nothing else.
 bool isMoveLine(const std::string& line) {
-    static const std::regex move("[0-9]+,[0-9]+");
-    return std::regex_match(line, move);
+    const std::size_t comma = line.find(',');
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return comma != std::string::npos && digits(line.substr(0, comma)) &&
+           digits(line.substr(comma + 1));
 }
 
 class Protocol : public ::testing::Test {
@@ -44,9 +48,8 @@ class Protocol : public ::testing::Test {
 
     void expectReply(const std::string& line, const std::string& expected) {
         ASSERT_TRUE(process.send(line));
-        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), expected)
-            << "after \"" << line << "\"\n"
-            << process.transcript();
+        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), expected) << "after \"" << line << "\"\n"
+                                                             << process.transcript();
     }
 
     // Output comes in order, so when the ABOUT line is the very next one,
@@ -60,7 +63,9 @@ class Protocol : public ::testing::Test {
     // The answer to an accepted move request, if one comes; it must be a move.
     std::optional<std::string> awaitAnswer() {
         std::optional<std::string> line = process.readReply(ANSWER_WINDOW);
-        if (line) EXPECT_TRUE(isMoveLine(*line)) << process.transcript();
+        if (line) {
+            EXPECT_TRUE(isMoveLine(*line)) << process.transcript();
+        }
         return line;
     }
 
@@ -92,7 +97,8 @@ TEST_F(Protocol, ReadyLineIsAllUntilAsked) {
 }
 
 TEST_F(Protocol, AboutInAnyCaseAndSpacing) {
-    for (const char* line : {"ABOUT", "about", "About", "aBoUt", "  ABOUT", "ABOUT\r", "ABOUT more"})
+    for (const char* line :
+         {"ABOUT", "about", "About", "aBoUt", "  ABOUT", "ABOUT\r", "ABOUT more"})
         expectReply(line, ABOUT);
 }
 
@@ -101,12 +107,24 @@ TEST_F(Protocol, StartAndRectstartSizes) {
         const char* line;
         const std::string& reply;
     } cases[] = {
-        {"START 15", OK},          {"START 4", SIZE_ERROR},        {"START 21", SIZE_ERROR},
-        {"START 20", OK},          {"START 5", OK},                {"START", SIZE_ERROR},
-        {"START x", SIZE_ERROR},   {"start 15", OK},               {"START 15   \r", OK},
-        {"START\t15 \r", OK},      {"RECTSTART 15,15", OK},        {"RECTSTART 20,15", SIZE_ERROR},
-        {"RECTSTART 15", SIZE_ERROR}, {"RECTSTART 4,4", SIZE_ERROR}, {"RECTSTART 21,21", SIZE_ERROR},
-        {"RECTSTART a,b", SIZE_ERROR}, {"rectstart 20,20\r", OK},   {"RESTART", OK},
+        {"START 15", OK},
+        {"START 4", SIZE_ERROR},
+        {"START 21", SIZE_ERROR},
+        {"START 20", OK},
+        {"START 5", OK},
+        {"START", SIZE_ERROR},
+        {"START x", SIZE_ERROR},
+        {"start 15", OK},
+        {"START 15   \r", OK},
+        {"START\t15 \r", OK},
+        {"RECTSTART 15,15", OK},
+        {"RECTSTART 20,15", SIZE_ERROR},
+        {"RECTSTART 15", SIZE_ERROR},
+        {"RECTSTART 4,4", SIZE_ERROR},
+        {"RECTSTART 21,21", SIZE_ERROR},
+        {"RECTSTART a,b", SIZE_ERROR},
+        {"rectstart 20,20\r", OK},
+        {"RESTART", OK},
     };
     for (const auto& c : cases) expectReply(c.line, c.reply);
     expectNothingPending();
@@ -114,14 +132,38 @@ TEST_F(Protocol, StartAndRectstartSizes) {
 
 TEST_F(Protocol, SettingsUnknownAndBlankLinesAnswerNothing) {
     const char* lines[] = {
-        "INFO timeout_turn 5000", "INFO timeout_match 0", "INFO time_left 60000", "INFO rule 1",
-        "INFO static -3",         "INFO max_node 100000", "INFO compute_vcf 0",   "INFO max_memory 83886080",
-        "INFO game_type 1",       "INFO evaluate 0",      "INFO folder /tmp/x",   "INFO unknown_key 3",
-        "INFO rule",              "INFO",                 "info rule x",          "KVLBEST 3",
-        "KVLBEST -1",             "KVLBEST 401",          "KVLBEST",              "YXSTOP",
-        "yxstop",                 "",                     "   ",                  "\r",
-        "\t \r",                  "FOO",                  "TURNS 7,7",            "START15",
-        "ENDGAME",                "ABOUTS",               "DONE",                 "7,7,1",
+        "INFO timeout_turn 5000",
+        "INFO timeout_match 0",
+        "INFO time_left 60000",
+        "INFO rule 1",
+        "INFO static -3",
+        "INFO max_node 100000",
+        "INFO compute_vcf 0",
+        "INFO max_memory 83886080",
+        "INFO game_type 1",
+        "INFO evaluate 0",
+        "INFO folder /tmp/x",
+        "INFO unknown_key 3",
+        "INFO rule",
+        "INFO",
+        "info rule x",
+        "KVLBEST 3",
+        "KVLBEST -1",
+        "KVLBEST 401",
+        "KVLBEST",
+        "YXSTOP",
+        "yxstop",
+        "",
+        "   ",
+        "\r",
+        "\t \r",
+        "FOO",
+        "TURNS 7,7",
+        "START15",
+        "ENDGAME",
+        "ABOUTS",
+        "DONE",
+        "7,7,1",
     };
     for (const char* line : lines) ASSERT_TRUE(process.send(line));
     expectNothingPending();
@@ -255,7 +297,7 @@ TEST_F(Protocol, TakebackNeedsARecordEntry) {
 TEST_F(Protocol, BoardSkipsLinesThatAreNoStones) {
     startGame(15);
     sendBoard({"7,7,1", "", "\r", "x", "7,8", "8,8,2"});
-    awaitAnswer();  // no error line: both counts are 1
+    awaitAnswer(); // no error line: both counts are 1
     // The two stones are in the record.
     expectReply("TURN 7,7", MOVE_ERROR);
     expectReply("TURN 8,8", MOVE_ERROR);
@@ -314,16 +356,16 @@ TEST_F(Protocol, FullBoards) {
 
 TEST_F(Protocol, WholeGameWithCrlfEndings) {
     std::set<std::string> occupied;
-    int entries = 0;
     auto answered = [&](std::optional<std::string> answer) {
-        if (!answer) return;
-        EXPECT_TRUE(occupied.insert(*answer).second) << "answered an occupied point " << *answer;
-        ++entries;
+        if (answer) {
+            EXPECT_TRUE(occupied.insert(*answer).second) << "answered " << *answer;
+        }
     };
     auto crlf = [&](const std::string& line) { ASSERT_TRUE(process.sendRaw(line + "\r\n")); };
     auto crlfReply = [&](const std::string& line, const std::string& expected) {
         crlf(line);
-        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), expected) << line << "\n" << process.transcript();
+        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), expected) << line << "\n"
+                                                             << process.transcript();
     };
 
     crlfReply("START 15", OK);
@@ -335,13 +377,14 @@ TEST_F(Protocol, WholeGameWithCrlfEndings) {
 
     crlf("BEGIN");
     answered(awaitAnswer());
-    for (const char* point : {"7,8", "8,8", "6,7", "9,9"}) {
-        if (occupied.count(point)) continue;
+    // Two opponent moves on points the engine has not taken.
+    int turns = 0;
+    for (const char* point : {"7,8", "8,8", "6,7"}) {
+        if (occupied.count(point) || turns == 2) continue;
         crlf(std::string("TURN ") + point);
         occupied.insert(point);
-        ++entries;
+        ++turns;
         answered(awaitAnswer());
-        if (entries >= 4) break;
     }
     crlfReply("TAKEBACK", OK);
 
@@ -349,7 +392,7 @@ TEST_F(Protocol, WholeGameWithCrlfEndings) {
     crlf("7,7,1");
     crlf("8,8,2");
     crlf("DONE");
-    awaitAnswer();  // no error line before it
+    awaitAnswer(); // no error line before it
     crlfReply("TURN 7,7", MOVE_ERROR);
     crlfReply("RESTART", OK);
     crlfReply("TAKEBACK", TAKEBACK_ERROR);
@@ -358,5 +401,5 @@ TEST_F(Protocol, WholeGameWithCrlfEndings) {
     expectCleanExit(process);
 }
 
-}  // namespace
-}  // namespace kestrelon::test
+} // namespace
+} // namespace kestrelon::test

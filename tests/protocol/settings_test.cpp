@@ -80,10 +80,9 @@ TEST(InfoCommand, RuleLooksOnlyAtTheExactFiveAndRenjuBits) {
         int exactBefore, renjuBefore;
         int exactAfter, renjuAfter;
     } cases[] = {
-        {0, 1, 1, 0, 0},  {1, 0, 1, 1, 0},  {4, 1, 0, 0, 1},  {2, 1, 1, 0, 0},
-        {6, 1, 0, 0, 1},  {3, 0, 0, 1, 0},  {8, 1, 1, 0, 0},  {9, 0, 1, 1, 0},
-        {5, 1, 0, 1, 0},  {5, 0, 1, 0, 1},  {5, 0, 0, 0, 0},  {7, 1, 0, 1, 0},
-        {-1, 0, 1, 0, 1}, {12, 1, 0, 0, 1},
+        {0, 1, 1, 0, 0}, {1, 0, 1, 1, 0}, {4, 1, 0, 0, 1},  {2, 1, 1, 0, 0},  {6, 1, 0, 0, 1},
+        {3, 0, 0, 1, 0}, {8, 1, 1, 0, 0}, {9, 0, 1, 1, 0},  {5, 1, 0, 1, 0},  {5, 0, 1, 0, 1},
+        {5, 0, 0, 0, 0}, {7, 1, 0, 1, 0}, {-1, 0, 1, 0, 1}, {12, 1, 0, 0, 1},
     };
     for (const auto& c : cases) {
         engine.exactFiveRule = c.exactBefore;
@@ -96,11 +95,20 @@ TEST(InfoCommand, RuleLooksOnlyAtTheExactFiveAndRenjuBits) {
 
 TEST(InfoCommand, IgnoredKeysAndUnreadableValuesChangeNothing) {
     const char* lines[] = {
-        "INFO max_memory 83886080", "INFO game_type 1",     "INFO evaluate 1",
-        "INFO folder /tmp/games",   "INFO folder 3",        "INFO TIMEOUT_TURN 5",
-        "INFO timeout_turnx 5",     "INFO timeout 5",       "INFO timeout_turn",
-        "INFO timeout_turn abc",    "INFO rule x1",         "INFO static -",
-        "INFO",                     "INFO 5",
+        "INFO max_memory 83886080",
+        "INFO game_type 1",
+        "INFO evaluate 1",
+        "INFO folder /tmp/games",
+        "INFO folder 3",
+        "INFO TIMEOUT_TURN 5",
+        "INFO timeout_turnx 5",
+        "INFO timeout 5",
+        "INFO timeout_turn",
+        "INFO timeout_turn abc",
+        "INFO rule x1",
+        "INFO static -",
+        "INFO",
+        "INFO 5",
     };
     CapturedOutput output;
     for (const char* line : lines) {
@@ -125,9 +133,9 @@ TEST(KvlbestCommand, StoresTheCountWithinTheListCapacity) {
         const char* line;
         int expected;
     } cases[] = {
-        {"KVLBEST 3", 3},       {"KVLBEST 0", 0},       {"KVLBEST -1", 0},
-        {"KVLBEST 400", 400},   {"KVLBEST 401", 400},   {"KVLBEST 2147483647", 400},
-        {"KVLBEST", 5},         {"KVLBEST x", 5},       {"KVLBEST 12\r", 12},
+        {"KVLBEST 3", 3},     {"KVLBEST 0", 0},     {"KVLBEST -1", 0},
+        {"KVLBEST 400", 400}, {"KVLBEST 401", 400}, {"KVLBEST 2147483647", 400},
+        {"KVLBEST", 5},       {"KVLBEST x", 5},     {"KVLBEST 12\r", 12},
     };
     CapturedOutput output;
     for (const auto& c : cases) {
@@ -138,5 +146,5 @@ TEST(KvlbestCommand, StoresTheCountWithinTheListCapacity) {
     EXPECT_EQ(output.text(), "");
 }
 
-}  // namespace
-}  // namespace kestrelon
+} // namespace
+} // namespace kestrelon

@@ -55,4 +55,4 @@ class CapturedOutput {
     std::FILE* saved_;
 };
 
-}  // namespace kestrelon::test
+} // namespace kestrelon::test
