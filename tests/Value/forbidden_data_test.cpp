@@ -85,7 +85,7 @@ TEST(ForbiddenData, QuintetCasesAgree) {
     for (const DataCase& c : cases) {
         test::setRule(test::Rule::Renju);
         test::setWindow(c.rows);
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         const int n = engine.windowSide;

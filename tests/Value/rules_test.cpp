@@ -352,7 +352,7 @@ TEST(CopyLine, EveryViewThroughEveryPointMatchesTheWindow) {
         engine.windowSide = n;
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = 1 + x * 20 + y;
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         for (int view = 0; view < VIEW_COUNT; ++view)
             for (int x = 0; x < n; ++x)
@@ -450,7 +450,7 @@ TEST(PointOperations, PatternsInEveryDirectionAndAtTheEdge) {
                 const int x0 = d.dx == 0 ? 5 : along;
                 const int y0 = d.dy == 0 ? 5 : d.dy > 0 ? along : n - 1 - along;
                 const Probe p = setPatternWindow(n, x0, y0, d.dx, d.dy, c.pattern);
-                LineBoard board;
+                LineBoard board{};
                 buildLineBoard(board);
                 const LineBoard before = board;
                 const std::string where = std::string(ruleName(c.rule)) + " " + c.pattern + " d " +
@@ -860,7 +860,7 @@ TEST(ForbiddenKind, HandDrawnBoards) {
     for (const BoardCase& c : boardCases()) {
         test::setRule(c.rule);
         const Probe p = setProbedWindow(c.rows);
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         EXPECT_EQ(forbiddenKind(board, p.x, p.y), c.expected) << c.name;
@@ -891,7 +891,7 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
         test::setRule(Rule::Renju);
         const Probe p = setProbedWindow(found->rows);
         engine.windowBoard[p.x][p.y] = BLACK;
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         EXPECT_EQ(realThreeCount(board, p.x, p.y), want.threes) << want.name;
@@ -910,7 +910,7 @@ TEST(ForbiddenKind, LeavesTheBoardUnchangedEverywhere) {
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
         test::setRule(rule);
         test::setWindow(rows);
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         int forbidden = 0;
