@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -39,11 +42,60 @@ void ignoreBrokenPipes() {
     (void)done;
 }
 
+bool endsWithExe(const std::string& word) {
+    constexpr std::string_view suffix = ".exe";
+    if (word.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), word.end() - suffix.size(),
+                      [](char a, char b) { return a == std::tolower((unsigned char)b); });
+}
+
+// The command from the environment, or nothing when none is given.
+std::vector<std::string> commandFromEnvironment() {
+    const char* command = std::getenv(ENGINE_COMMAND_VARIABLE);
+    return splitCommand(command ? command : "");
+}
+
 } // namespace
 
-EngineProcess::EngineProcess() : EngineProcess(KESTRELON_BINARY, {}) {}
+std::vector<std::string> splitCommand(const std::string& command) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+        start = command.find_first_not_of(" \t", start);
+        if (start == std::string::npos) return words;
+        const std::size_t end = command.find_first_of(" \t", start);
+        words.push_back(command.substr(start, end - start));
+        if (end == std::string::npos) return words;
+        start = end;
+    }
+}
+
+LineEnd lineEndOf(const std::vector<std::string>& command) {
+    return std::any_of(command.begin(), command.end(), endsWithExe) ? LineEnd::CrLf : LineEnd::Lf;
+}
+
+EngineProcess::EngineProcess() {
+    const std::vector<std::string> command = commandFromEnvironment();
+    if (command.empty()) {
+        spawn({KESTRELON_BINARY}, false);
+    } else {
+        lineEnd_ = lineEndOf(command);
+        spawn(command, true);
+    }
+}
 
 EngineProcess::EngineProcess(const std::string& binary, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    spawn(command, false);
+}
+
+EngineProcess::EngineProcess(const std::vector<std::string>& command, LineEnd lineEnd)
+    : lineEnd_(lineEnd) {
+    if (!command.empty()) spawn(command, true);
+}
+
+void EngineProcess::spawn(const std::vector<std::string>& command, bool searchPath) {
     ignoreBrokenPipes();
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return;
@@ -69,14 +121,12 @@ EngineProcess::EngineProcess(const std::string& binary, const std::vector<std::s
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 
     pid_t pid;
-    const int failed =
-        posix_spawn(&pid, binary.c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = (searchPath ? posix_spawnp : posix_spawn)(&pid, argv[0], &actions,
+                                                                 &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(input[0]);
@@ -151,7 +201,9 @@ std::optional<std::string> EngineProcess::readLine(milliseconds timeout) {
     for (;;) {
         const std::size_t end = pending_.find('\n');
         if (end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
+            std::size_t length = end;
+            if (lineEnd_ == LineEnd::CrLf && length > 0 && pending_[length - 1] == '\r') --length;
+            std::string line = pending_.substr(0, length);
             pending_.erase(0, end + 1);
             lines_.push_back(line);
             return line;

@@ -1,6 +1,7 @@
 // Drives the engine binary as a manager would: a child process on pipes,
 // lines written to its standard input, its standard output read line by line
-// with timeouts. POSIX only.
+// with timeouts. POSIX only; a Windows build is driven through wine by naming
+// a whole command line (see ENGINE_COMMAND_VARIABLE).
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,23 @@ namespace kestrelon::test {
 
 using std::chrono::milliseconds;
 
+// When set and not blank, this environment variable replaces the engine built
+// with the tests, for every EngineProcess started with the default
+// constructor: a command line split on blanks, such as
+// "/usr/lib/wine/wine64 /path/pbrain-kestrelon.exe".
+inline constexpr const char* ENGINE_COMMAND_VARIABLE = "KESTRELON_ENGINE_COMMAND";
+
+// A command line split on blanks (spaces and tabs); no quoting.
+std::vector<std::string> splitCommand(const std::string& command);
+
+// How the engine ends its output lines: "\n", or "\r\n" from a Windows build,
+// whose standard output is in text mode.
+enum class LineEnd { Lf, CrLf };
+
+// CrLf when a word of the command names a Windows executable (ends in ".exe",
+// in any case), else Lf.
+LineEnd lineEndOf(const std::vector<std::string>& command);
+
 // How the child ended: exited with a status, or killed by a signal.
 struct ExitStatus {
     bool exited = false;
@@ -24,9 +42,13 @@ struct ExitStatus {
 
 class EngineProcess {
   public:
-    // Starts the engine built with the tests (KESTRELON_BINARY).
+    // Starts the engine built with the tests (KESTRELON_BINARY), or the
+    // command named by ENGINE_COMMAND_VARIABLE with lineEndOf its words.
     EngineProcess();
     EngineProcess(const std::string& binary, const std::vector<std::string>& arguments);
+    // Starts command[0] (looked up on PATH when it has no slash) with the
+    // rest as its arguments.
+    EngineProcess(const std::vector<std::string>& command, LineEnd lineEnd);
     // Closes the child's input, gives it a moment to exit, then kills it.
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
@@ -41,8 +63,10 @@ class EngineProcess {
     // Ends the child's standard input.
     void closeInput();
 
-    // The next output line without its "\n" (a "\r" would be kept), or
-    // nothing when none is complete within the timeout or the output ended.
+    // The next output line without its "\n", or nothing when none is
+    // complete within the timeout or the output ended. With LineEnd::Lf a
+    // "\r" before the "\n" is kept (it would be a fault of the engine); with
+    // LineEnd::CrLf exactly one is taken off as part of the line end.
     std::optional<std::string> readLine(milliseconds timeout);
     // The next line that is not a "MESSAGE " line; the timeout covers all of them.
     std::optional<std::string> readReply(milliseconds timeout);
@@ -56,9 +80,11 @@ class EngineProcess {
     std::string transcript() const;
 
   private:
+    void spawn(const std::vector<std::string>& command, bool searchPath);
     bool fillPending(milliseconds timeout);
     bool reap(bool block);
 
+    LineEnd lineEnd_ = LineEnd::Lf;
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
