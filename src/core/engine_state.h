@@ -104,6 +104,14 @@ struct EngineState {
 
 extern EngineState engine;
 
+// Asks a running search to stop. A 2 (the timer thread has ended) is never
+// lowered to 1: the search entry waits for the 2, and no thread would write it
+// again.
+inline void requestStop() {
+    int expected = STOP_NONE;
+    engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed);
+}
+
 // The time budget of a search, from the remaining match time and the turn limit.
 inline int64_t base15() {
     int64_t byMatch = engine.timeLeft / 15;
