@@ -1,0 +1,319 @@
+#include "Value/rules.h"
+
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+namespace {
+
+// The scans below read a few cells beyond a window (up to W-3 and W9), but only
+// past cells that are empty or own. A sentinel is neither, so every read stays
+// inside the two sentinels at each end of the padded line.
+
+// Black under renju, and both sides under exact five, win only with exactly
+// five: a run of five counts only when neither neighbour extends it.
+bool strictFive(int v) {
+    return engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
+}
+
+constexpr int onePoint(int p) {
+    return 0x100 | p;
+}
+constexpr int twoPoints(int first, int second) {
+    return 0x10000 | first | (second << 8);
+}
+
+int windowSum(const int* c, int s, int len) {
+    int sum = 0;
+    for (int j = 0; j < len; ++j) sum += c[s + j];
+    return sum;
+}
+
+// The empty cell of a window known to hold len - 1 own stones and one empty cell.
+int holeOf(const int* c, int s) {
+    int j = 0;
+    while (c[s + j] != EMPTY) ++j;
+    return j;
+}
+
+// Position k of a padded line, so that c[-2] and c[-1] are the left sentinels.
+const int* positions(const PaddedLine& line) {
+    return line.cell + 2;
+}
+
+// The four padded lines through one point, copied once so that every scan of a
+// point operation (and of forbiddenKind's several tests) reads the same copy.
+struct PointLines {
+    PaddedLine line[VIEW_COUNT];
+    int pos[VIEW_COUNT];
+};
+
+void copyPointLines(const LineBoard& board, int x, int y, PointLines& out) {
+    for (int view = 0; view < VIEW_COUNT; ++view)
+        out.pos[view] = copyLineThrough(board, view, x, y, out.line[view]);
+}
+
+int sumOverViews(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
+    int total = 0;
+    for (int view = 0; view < VIEW_COUNT; ++view) total += scan(lines.line[view], lines.pos[view]);
+    return total;
+}
+
+bool anyView(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
+    for (int view = 0; view < VIEW_COUNT; ++view)
+        if (scan(lines.line[view], lines.pos[view])) return true;
+    return false;
+}
+
+// A straight-four point is usable when black may play it there and it does not
+// simply make five (forbiddenKind reports 0 for a five, so both tests are
+// needed). Both calls leave the board as they found it, so their order does not
+// matter; the cheaper five test goes first.
+bool usableFourPoint(LineBoard& board, int x, int y, int view, int p) {
+    const WindowPoint q = pointOnLine(view, x, y, p, engine.windowSide);
+    return makesFive(board, q.x, q.y) == 0 && forbiddenKind(board, q.x, q.y) == FORBID_NONE;
+}
+
+// realThreeCount on lines already copied with the black stone at (x, y).
+int realThreeCountOn(LineBoard& board, int x, int y, const PointLines& lines) {
+    int count = 0;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const int code = lineThreePoints(lines.line[view], lines.pos[view]);
+        if (code == 0) continue;
+        if (usableFourPoint(board, x, y, view, firstCodePoint(code)) ||
+            (codeHasTwoPoints(code) && usableFourPoint(board, x, y, view, secondCodePoint(code))))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void copyLine(const LineBoard& board, int line, PaddedLine& out) {
+    const int n = engine.windowSide;
+    out.cell[0] = out.cell[1] = OFF_BOARD;
+    for (int p = 0; p < n; ++p) out.cell[p + 2] = board.cell[line][p];
+    out.cell[n + 2] = out.cell[n + 3] = OFF_BOARD;
+}
+
+int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& out) {
+    const LinePlace place = linePlace(view, x, y, engine.windowSide);
+    copyLine(board, place.line, out);
+    return place.pos;
+}
+
+int lineHasOverline(const PaddedLine& line, int k) {
+    const int* c = positions(line);
+    if (engine.renjuRule == 0 || c[k] != BLACK) return 0;
+    const int first = k - 5 > 0 ? k - 5 : 0;
+    const int last = engine.windowSide - 6 < k ? engine.windowSide - 6 : k;
+    for (int s = first; s <= last; ++s)
+        if (windowSum(c, s, 6) == 6) return 1;
+    return 0;
+}
+
+int lineHasFive(const PaddedLine& line, int k) {
+    const int* c = positions(line);
+    const int v = c[k];
+    if (v == EMPTY) return 0;
+    const bool strict = strictFive(v);
+    const int first = k - 4 > 0 ? k - 4 : 0;
+    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    for (int s = first; s <= last; ++s) {
+        if (windowSum(c, s, 5) != 5 * v) continue;
+        if (!strict || (c[s - 1] != v && c[s + 5] != v)) return 1;
+    }
+    return 0;
+}
+
+int lineFourCount(const PaddedLine& line, int k) {
+    const int* c = positions(line);
+    if (c[k] != BLACK) return 0;
+    const int first = k - 4 > 0 ? k - 4 : 0;
+    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    for (int s = first; s <= last; ++s) {
+        if (windowSum(c, s, 5) != 4) continue;
+        // Filling the hole would make six or more: not a four for black.
+        if (c[s - 1] == BLACK || c[s + 5] == BLACK) continue;
+        const int place = k - s;
+        // A second four on the right, sharing the stones around k
+        // (X.XXX.X, XX.XX.XX, XXX.X.XXX), makes a double four in one line.
+        switch (holeOf(c, s)) {
+        case 1:
+            return c[s + 5] == EMPTY && c[s + 6] == BLACK && c[s + 7] != BLACK && place >= 2 ? 2
+                                                                                             : 1;
+        case 2:
+            return c[s + 5] == EMPTY && c[s + 6] == BLACK && c[s + 7] == BLACK &&
+                           c[s + 8] != BLACK && place >= 3
+                       ? 2
+                       : 1;
+        case 3:
+            return c[s + 5] == EMPTY && c[s + 6] == BLACK && c[s + 7] == BLACK &&
+                           c[s + 8] == BLACK && c[s + 9] != BLACK && place == 4
+                       ? 2
+                       : 1;
+        default:
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The five points of the first four through k when any five wins.
+int looseFivePoints(const int* c, int s, int v, int place) {
+    switch (holeOf(c, s)) {
+    case 0:
+        return c[s + 5] == EMPTY ? twoPoints(s + 5, s) : onePoint(s);
+    case 1:
+        return c[s + 5] == EMPTY && c[s + 6] == v && place >= 2 ? twoPoints(s + 5, s + 1)
+                                                                : onePoint(s + 1);
+    case 2:
+        return c[s + 5] == EMPTY && c[s + 6] == v && c[s + 7] == v && place >= 3
+                   ? twoPoints(s + 5, s + 2)
+                   : onePoint(s + 2);
+    case 3:
+        return c[s + 5] == EMPTY && c[s + 6] == v && c[s + 7] == v && c[s + 8] == v && place == 4
+                   ? twoPoints(s + 5, s + 3)
+                   : onePoint(s + 3);
+    default:
+        return c[s - 1] == EMPTY ? twoPoints(s + 4, s - 1) : onePoint(s + 4);
+    }
+}
+
+// The five points of the first four through k when only exactly five wins:
+// every second point must not be followed by an own stone either.
+int strictFivePoints(const int* c, int s, int v, int place) {
+    switch (holeOf(c, s)) {
+    case 0:
+        return c[s + 5] == EMPTY && c[s + 6] != v ? twoPoints(s, s + 5) : onePoint(s);
+    case 1:
+        return c[s + 5] == EMPTY && c[s + 6] == v && c[s + 7] != v && place >= 2
+                   ? twoPoints(s + 5, s + 1)
+                   : onePoint(s + 1);
+    case 2:
+        return c[s + 5] == EMPTY && c[s + 6] == v && c[s + 7] == v && c[s + 8] != v && place >= 3
+                   ? twoPoints(s + 5, s + 2)
+                   : onePoint(s + 2);
+    case 3:
+        return c[s + 5] == EMPTY && c[s + 6] == v && c[s + 7] == v && c[s + 8] == v &&
+                       c[s + 9] != v && place == 4
+                   ? twoPoints(s + 5, s + 3)
+                   : onePoint(s + 3);
+    default:
+        return c[s - 1] == EMPTY && c[s - 2] != v ? twoPoints(s + 4, s - 1) : onePoint(s + 4);
+    }
+}
+
+} // namespace
+
+int lineFivePoints(const PaddedLine& line, int k) {
+    const int* c = positions(line);
+    const int v = c[k];
+    if (v != BLACK && v != WHITE) return 0;
+    const bool strict = strictFive(v);
+    const int first = k - 4 > 0 ? k - 4 : 0;
+    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    for (int s = first; s <= last; ++s) {
+        if (windowSum(c, s, 5) != 4 * v) continue;
+        if (!strict) return looseFivePoints(c, s, v, k - s);
+        if (c[s - 1] == v || c[s + 5] == v) continue;
+        return strictFivePoints(c, s, v, k - s);
+    }
+    return 0;
+}
+
+int lineThreePoints(const PaddedLine& line, int k) {
+    const int* c = positions(line);
+    if (c[k] != BLACK) return 0;
+    const int first = k - 3 > 0 ? k - 3 : 0;
+    const int last = engine.windowSide - 4 < k ? engine.windowSide - 4 : k;
+    for (int s = first; s <= last; ++s) {
+        if (windowSum(c, s, 4) != 3) continue;
+        const int hole = holeOf(c, s);
+        if (hole == 1 || hole == 2) {
+            // X.XX / XX.X: filling the hole gives .XXXX. from W-1 to W4.
+            if (c[s - 1] == EMPTY && c[s + 4] == EMPTY && c[s - 2] != BLACK && c[s + 5] != BLACK)
+                return onePoint(s + hole);
+        } else if (hole == 3) {
+            // XXX.: a straight four either by W3 (.XXXX. from W-1 to W4) or by
+            // W-1 (.XXXX. from W-2 to W3). A hole at W0 is the same three seen
+            // from the next window, so it is left to that window.
+            if (c[s - 1] != EMPTY || c[s - 2] == BLACK || c[s + 4] == BLACK) continue;
+            const bool byLeft = c[s - 2] == EMPTY && c[s - 3] != BLACK;
+            const bool byRight = c[s + 4] == EMPTY && c[s + 5] != BLACK;
+            if (byLeft && byRight) return twoPoints(s + 3, s - 1);
+            if (byLeft) return onePoint(s - 1);
+            if (byRight) return onePoint(s + 3);
+        }
+    }
+    return 0;
+}
+
+int hasFive(const LineBoard& board, int x, int y) {
+    if (board.cell[x][y] == EMPTY) return 0;
+    PointLines lines;
+    copyPointLines(board, x, y, lines);
+    return anyView(lines, lineHasFive) ? 1 : 0;
+}
+
+int hasOverline(const LineBoard& board, int x, int y) {
+    PointLines lines;
+    copyPointLines(board, x, y, lines);
+    return anyView(lines, lineHasOverline) ? 1 : 0;
+}
+
+int fourCount(const LineBoard& board, int x, int y) {
+    PointLines lines;
+    copyPointLines(board, x, y, lines);
+    return sumOverViews(lines, lineFourCount);
+}
+
+int makesFive(LineBoard& board, int x, int y) {
+    const int n = engine.windowSide;
+    const bool placed = board.cell[x][y] == EMPTY;
+    if (placed) setLineStone(board, x, y, BLACK, n);
+    int five = 0;
+    PaddedLine line;
+    for (int view = 0; view < VIEW_COUNT && !five; ++view) {
+        const int pos = copyLineThrough(board, view, x, y, line);
+        five = lineHasFive(line, pos);
+    }
+    if (placed) setLineStone(board, x, y, EMPTY, n);
+    return five;
+}
+
+int realThreeCount(LineBoard& board, int x, int y) {
+    PointLines lines;
+    copyPointLines(board, x, y, lines);
+    return realThreeCountOn(board, x, y, lines);
+}
+
+int forbiddenKind(LineBoard& board, int x, int y) {
+    if (engine.renjuRule == 0) return FORBID_NONE;
+    const int n = engine.windowSide;
+    const int stone = board.cell[x][y];
+    if (stone == WHITE) return FORBID_NONE;
+    const bool placed = stone == EMPTY;
+    if (placed) setLineStone(board, x, y, BLACK, n);
+
+    // The nested calls of the three test put and remove their own stones away
+    // from (x, y), so the four lines through it stay valid for every test.
+    PointLines lines;
+    copyPointLines(board, x, y, lines);
+    int kind = FORBID_NONE;
+    if (anyView(lines, lineHasFive))
+        kind = FORBID_NONE; // a five wins before any shape is judged
+    else if (sumOverViews(lines, lineFourCount) > 1)
+        kind = FORBID_DOUBLE_FOUR;
+    else if (realThreeCountOn(board, x, y, lines) > 1)
+        kind = FORBID_DOUBLE_THREE;
+    else if (anyView(lines, lineHasOverline))
+        kind = FORBID_OVERLINE;
+
+    if (placed) setLineStone(board, x, y, EMPTY, n);
+    return kind;
+}
+
+} // namespace kestrelon

@@ -1,0 +1,25 @@
+// Test fixtures: padded lines drawn from text, for the line scans.
+#pragma once
+
+#include <string>
+
+#include "Value/rules.h"
+
+namespace kestrelon::test {
+
+// A padded line drawn from text, with the probed position.
+struct ProbedLine {
+    PaddedLine line;
+    int k = -1;
+};
+
+// Cells: 'X' black, 'O' white, '.' empty, '#' a cell of the line outside the
+// window (as on a short diagonal). The probed position is marked by 'x' (black),
+// 'o' (white) or '-' (empty). Sets engine.windowSide to the text length.
+ProbedLine probedLine(const std::string& text);
+
+// A point code written as "" (none), "p" (one point) or "p,q" (two points, in
+// their order); a code of any other shape is written as "bad:<value>".
+std::string pointCodeText(int code);
+
+} // namespace kestrelon::test
