@@ -113,6 +113,34 @@ int fourPass(int side, int f) {
     return VCF_NO_WIN;
 }
 
+// Quick tests read in place on the line board, before a line is copied and
+// scanned: most lines through a candidate hold no four at all, and the node
+// step asks these questions for every candidate of every node.
+
+// Stones of value v on the line cells within four of (x, y): a four through
+// (x, y) needs four of them in one window of five.
+int ownWithinFour(const LineBoard& board, int view, int x, int y, int v) {
+    const int n = engine.windowSide;
+    const LinePlace place = linePlace(view, x, y, n);
+    const int* cells = board.cell[place.line];
+    const int last = std::min(n - 1, place.pos + 4);
+    int count = 0;
+    for (int p = std::max(0, place.pos - 4); p <= last; ++p) count += cells[p] == v;
+    return count;
+}
+
+// Length of the unbroken run of v through (x, y): an open four is a run of
+// exactly four.
+int runThrough(const LineBoard& board, int view, int x, int y, int v) {
+    const int n = engine.windowSide;
+    const LinePlace place = linePlace(view, x, y, n);
+    const int* cells = board.cell[place.line];
+    int first = place.pos, last = place.pos;
+    while (first > 0 && cells[first - 1] == v) --first;
+    while (last < n - 1 && cells[last + 1] == v) ++last;
+    return last - first + 1;
+}
+
 int nodeWin(int side, int f) {
     const int own = fivePoints(engine.vcfLines, side);
     if (own != 0) return own & 0xFFFF;
@@ -144,8 +172,11 @@ int isOpenFourAt(const PaddedLine& line, int pos) {
 }
 
 int makesOpenFour(const LineBoard& board, int x, int y) {
+    const int v = board.cell[x][y];
+    if (v == EMPTY) return 0;
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT; ++view) {
+        if (runThrough(board, view, x, y, v) != 4) continue;
         const int pos = copyLineThrough(board, view, x, y, line);
         if (isOpenFourAt(line, pos)) return 1;
     }
@@ -155,8 +186,10 @@ int makesOpenFour(const LineBoard& board, int x, int y) {
 int fivePointsThrough(const LineBoard& board, int x, int y) {
     const int n = engine.windowSide;
     PaddedLine line;
+    const int v = board.cell[x][y];
     int firstOfPair = -1, first = -1, lines = 0;
     for (int view = 0; view < VIEW_COUNT; ++view) {
+        if (ownWithinFour(board, view, x, y, v) < 4) continue;
         const int pos = copyLineThrough(board, view, x, y, line);
         const int code = lineFivePoints(line, pos);
         if (code == 0) continue;

@@ -62,6 +62,15 @@ TEST(FivePoints, OneStoneInTwoFoursIsSeveralAtTheFirstView) {
     EXPECT_EQ(fivePoints(board, BLACK), several(1, 5));
 }
 
+TEST(FivePoints, ATwoPointLineOutranksAnEarlierOnePointLine) {
+    // (1,4): a closed column four (view 0, point (1,5)) and an open row four
+    // (view 1, points (5,4) then (0,4) under free-style).
+    const LineBoard board =
+        linesOf(Rule::Free, {".O.......", ".X.......", ".X.......", ".X.......", ".XXXX....",
+                             ".........", ".........", ".........", "........."});
+    EXPECT_EQ(fivePointsThrough(board, 1, 4), several(5, 4));
+}
+
 TEST(FivePoints, WhiteFoursOnBothDiagonals) {
     // Down-right from (1,1) to (4,4), five point (5,5) (view 3); down-left from
     // (7,1) to (4,4), five point (3,5) (view 2). (4,4) stands in both.

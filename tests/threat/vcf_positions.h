@@ -40,4 +40,13 @@ inline const Rows LADDER_FIVE = {
     "...........X...", "...........X...", "...........O...", "...............", "...............",
 };
 
+// A crowded free-style middle game, black to move, with no five point and no
+// open three on the board; black has no win within five iterations, and the
+// search needs a deep tree to show it.
+inline const Rows CROWDED_MIDDLE_GAME = {
+    ".....O.X.......", ".......O.......", "...............", "...XXO..OOXX...", "...OXX.OXXO....",
+    "....X.XOO..X...", "..X.OXOOXXX....", "...OXOXXOXOO...", ".O.O.XOOO.X.O..", "....OXOXOOO....",
+    "....O.XXXO.....", "......X........", "..X..X.........", "...........O...", ".....X.........",
+};
+
 } // namespace kestrelon::test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/engine_state.h"
@@ -136,9 +139,10 @@ const VcfCase VCF_CASES[] = {
      BLACK,
      8,
      {5, 1}},
+    // Taking (5,6), one of the two ends, would even make an open four: too late.
     {"DefenderOpenFour",
      Rule::Free,
-     {".........", "OXXX.....", ".........", ".........", ".........", ".........", ".OOOO....",
+     {".........", ".........", ".........", ".....X...", ".....X...", ".....X...", ".OOOO....",
       ".........", "........."},
      BLACK,
      8,
@@ -293,6 +297,34 @@ TEST(VcfSearch, StopBeforeTheSearchAbortsIt) {
     EXPECT_EQ(vcfSearch(1, BLACK, 8), 82);
     engine.searchAborted.store(false);
     EXPECT_EQ(vcfSearch(1, BLACK, 8), test::pointCode(7, 4));
+}
+
+TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
+    test::prepareThreatSearch(Rule::Free, test::CROWDED_MIDDLE_GAME);
+    const Rows before = test::windowRows();
+    const int stones = engine.windowStones;
+    std::atomic<bool> started{false};
+    int r = -1;
+    std::thread worker([&] {
+        started.store(true);
+        r = vcfSearch(1, BLACK, 8);
+    });
+    while (!started.load()) std::this_thread::yield();
+    // The whole search takes far longer than this, so the stop lands inside it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine.stopRequest.store(STOP_ASKED);
+    worker.join();
+
+    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_GE(r, 225);
+    EXPECT_EQ(test::windowRows(), before);
+    EXPECT_EQ(engine.windowStones, stones);
+    EXPECT_TRUE(engine.vcfMoveString.empty());
+    EXPECT_TRUE(test::vcfLinesShowWindow());
+    // Every later call answers undecided at once, even after the request is gone.
+    engine.stopRequest.store(STOP_NONE);
+    EXPECT_EQ(vcfSearch(1, BLACK, 8), 226);
+    engine.searchAborted.store(false);
 }
 
 TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
