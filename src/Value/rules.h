@@ -31,6 +31,8 @@ constexpr int secondCodePoint(int code) { return (code >> 8) & 0xFF; }
 constexpr bool codeHasTwoPoints(int code) { return code > 0xFFFF; }
 
 // Line scans on a padded line at position k (the rule flags and N come from the engine).
+// A probe of an empty cell gives 0; lineFourCount and lineThreePoints judge
+// black only and give 0 for any other probe.
 int lineHasOverline(const PaddedLine& line, int k);
 int lineHasFive(const PaddedLine& line, int k);
 int lineFourCount(const PaddedLine& line, int k);

@@ -1,20 +1,111 @@
 #include "protocol/loop.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
+#include "core/engine_state.h"
 #include "core/output.h"
+#include "core/platform.h"
 #include "core/random.h"
+#include "protocol/game_record.h"
+#include "protocol/line_input.h"
+#include "protocol/settings.h"
 
 namespace kestrelon {
 
-int runCommandLoop(std::FILE* input) {
-    seedRandom(1232356);
-    writeLine("MESSAGE Kestrelon %s is ready.\n", "5.1.2");
-    char line[1000];
-    while (std::fgets(line, sizeof line, input)) {
-        if (std::strncmp(line, "END", 3) == 0) return 0;
+namespace {
+
+constexpr const char* ENGINE_VERSION = "5.1.2";
+constexpr uint32_t PROTOCOL_SEED = 1232356;
+
+// The first run of non-blank characters, upper-cased (a..z only, so other
+// bytes pass through and words match only whole). False for a line holding
+// no word.
+bool commandWord(const char* line, char (&word)[LINE_CAPACITY]) {
+    static_assert(LINE_CAPACITY == 999, "the width in the format below");
+    if (std::sscanf(line, "%998s", word) != 1) return false;
+    for (char* c = word; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = char(*c - 32);
+    return true;
+}
+
+// YXSTOP's write of stopRequest is made under the engine's lock, like the
+// timer's and the search entry's; requestStop never lowers the timer's 2.
+void raiseStop() {
+    std::lock_guard<std::mutex> lock(engine.stateMutex);
+    requestStop();
+}
+
+bool isThinking() {
+    return engine.thinking.load(std::memory_order_acquire) != 0;
+}
+
+void aboutCommand() {
+    writeLine("name=\"Kestrelon\", version=\"%s\", author=\"Kestrelon developers\", "
+              "country=\"-\", email=\"-\", www=\"-\"\n",
+              ENGINE_VERSION);
+}
+
+// Commands that only act on their own line. BOARD (which reads further
+// lines) and END (which ends the loop) are taken apart in dispatchLine.
+struct Command {
+    const char* word;
+    void (*run)(const char* line);
+};
+
+constexpr Command COMMANDS[] = {
+    {"START", startCommand},
+    {"RECTSTART", rectStartCommand},
+    {"RESTART", [](const char*) { restartCommand(); }},
+    {"BEGIN", [](const char*) { beginCommand(); }},
+    {"TURN", turnCommand},
+    {"TAKEBACK", [](const char*) { takebackCommand(); }},
+    {"INFO", infoCommand},
+    {"KVLBEST", kvlbestCommand},
+    {"ABOUT", [](const char*) { aboutCommand(); }},
+};
+
+// The manager has gone. A search still running would otherwise use its full
+// budget; stop it and let its answer be written before the process ends. The
+// request is repeated because the search entry clears the flag when it starts.
+void finishPendingMove() {
+    while (isThinking()) {
+        raiseStop();
+        sleepOneMillisecond();
     }
+}
+
+} // namespace
+
+LoopStep dispatchLine(const char* line, std::FILE* input) {
+    char word[LINE_CAPACITY];
+    if (!commandWord(line, word)) return LoopStep::Continue;
+    // While a move is being computed the record and the settings belong to
+    // the think thread: only a stop gets through.
+    if (isThinking()) {
+        if (std::strcmp(word, "YXSTOP") == 0) raiseStop();
+        return LoopStep::Continue;
+    }
+    if (std::strcmp(word, "END") == 0) return LoopStep::Exit;
+    if (std::strcmp(word, "BOARD") == 0)
+        return boardCommand(input) ? LoopStep::Continue : LoopStep::Exit;
+    for (const Command& command : COMMANDS)
+        if (std::strcmp(word, command.word) == 0) {
+            command.run(line);
+            break;
+        }
+    return LoopStep::Continue;
+}
+
+int runCommandLoop(std::FILE* input) {
+    seedRandom(PROTOCOL_SEED);
+    writeLine("MESSAGE Kestrelon %s is ready.\n", ENGINE_VERSION);
+    char line[LINE_CAPACITY];
+    while (readLine(input, line))
+        if (dispatchLine(line, input) == LoopStep::Exit) return 0;
+    finishPendingMove();
     return 0;
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

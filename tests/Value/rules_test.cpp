@@ -50,28 +50,23 @@ void expectPoints(int (*scan)(const PaddedLine&, int), const std::vector<PointCa
 }
 
 TEST(LineScans, Five) {
-    expectScan(lineHasFive, {
-                                {Rule::Free, "xXXXX", 1}, // a line of five cells: one window
-                                {Rule::Exact, "xXXXX", 1},
-                                {Rule::Renju, "xXXXX", 1},
-                                {Rule::Free, "XX-XX", 0}, // an empty probe
-                                {Rule::Free, "..XXxXX..", 1},
-                                {Rule::Exact, "..XXxXX..", 1},
-                                {Rule::Free, "..XXxXXX..", 1},
-                                {Rule::Exact, "..XXxXXX..", 0},
-                                {Rule::Renju, "..XXxXXX..", 0},
-                                {Rule::Renju, "..OOoOOO..", 1}, // white may win with six
-                                {Rule::Exact, "..OOoOOO..", 0},
-                                {Rule::Free, "XXXxXXX", 1},
-                                {Rule::Exact, "XXXxXXX", 0},
-                                {Rule::Exact, "OXXxXXO", 1},
-                                {Rule::Renju, "OXXxXXO", 1},
-                                {Rule::Free, ".xXXX.X", 0},
-                                {Rule::Exact, "#xXXXX#", 1}, // off-window cells are not own
-                                {Rule::Exact, "oOOOOX", 1},
-                                {Rule::Free, "XXXXX.x", 0}, // a five that misses k
-                                {Rule::Free, "XXXX.x", 0},
-                            });
+    expectScan(
+        lineHasFive,
+        {
+            {Rule::Free, "xXXXX", 1}, // a line of five cells: one window
+            {Rule::Exact, "xXXXX", 1},      {Rule::Renju, "xXXXX", 1},
+            {Rule::Free, "XX-XX", 0}, // an empty probe
+            {Rule::Free, "..-..", 0},       {Rule::Free, "..XXxXX..", 1},
+            {Rule::Exact, "..XXxXX..", 1},  {Rule::Free, "..XXxXXX..", 1},
+            {Rule::Exact, "..XXxXXX..", 0}, {Rule::Renju, "..XXxXXX..", 0},
+            {Rule::Renju, "..OOoOOO..", 1}, // white may win with six
+            {Rule::Exact, "..OOoOOO..", 0}, {Rule::Free, "XXXxXXX", 1},
+            {Rule::Exact, "XXXxXXX", 0},    {Rule::Exact, "OXXxXXO", 1},
+            {Rule::Renju, "OXXxXXO", 1},    {Rule::Free, ".xXXX.X", 0},
+            {Rule::Exact, "#xXXXX#", 1}, // off-window cells are not own
+            {Rule::Exact, "oOOOOX", 1},     {Rule::Free, "XXXXX.x", 0}, // a five that misses k
+            {Rule::Free, "XXXX.x", 0},
+        });
 }
 
 TEST(LineScans, Overline) {
@@ -104,6 +99,7 @@ TEST(LineScans, FourCount) {
                                   {r, "XX.XxX.X", 1}, // the left completion makes six
                                   {r, "..xXX..", 0},
                                   {r, "-XXXX", 0}, // an empty probe
+                                  {r, "....-....", 0},
                                   {r, "oOOO.", 0},
                                   // Two fours in one line sharing the stones around k.
                                   {r, "X.xXX.X", 2},
@@ -167,6 +163,7 @@ TEST(LineScans, FivePoints) {
                      {Rule::Free, "OxXXX.O", "5"},
                      {Rule::Free, ".xXXX#", "0"},
                      {Rule::Free, "XX-XX", ""},
+                     {Rule::Free, ".....-.....", ""},
                      {Rule::Free, "..xXX..", ""},
                      {Rule::Free, "XXxXX", ""},
                  });
@@ -185,7 +182,8 @@ TEST(LineScans, ThreePoints) {
                      {r, "..XX.x..", "4"},  {r, "X.X.xX..", ""},
                      {r, ".X.xX.X", ""},    {r, "x.XX..", ""},
                      {r, "..xXXX..", ""}, // a four, not a three
-                     {r, "-.XXX..", ""},    {r, "..oOO..", ""},
+                     {r, "-.XXX..", ""},    {r, "...-...", ""},
+                     {r, "..X-XX..", ""},   {r, "..oOO..", ""},
                  });
 }
 
@@ -354,7 +352,7 @@ TEST(CopyLine, EveryViewThroughEveryPointMatchesTheWindow) {
         engine.windowSide = n;
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = 1 + x * 20 + y;
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         for (int view = 0; view < VIEW_COUNT; ++view)
             for (int x = 0; x < n; ++x)
@@ -452,7 +450,7 @@ TEST(PointOperations, PatternsInEveryDirectionAndAtTheEdge) {
                 const int x0 = d.dx == 0 ? 5 : along;
                 const int y0 = d.dy == 0 ? 5 : d.dy > 0 ? along : n - 1 - along;
                 const Probe p = setPatternWindow(n, x0, y0, d.dx, d.dy, c.pattern);
-                LineBoard board;
+                LineBoard board{};
                 buildLineBoard(board);
                 const LineBoard before = board;
                 const std::string where = std::string(ruleName(c.rule)) + " " + c.pattern + " d " +
@@ -659,6 +657,24 @@ const std::vector<BoardCase>& boardCases() {
              "...........",
          },
          FORBID_NONE},
+        // The column three's first straight-four point (5,7) makes a five in
+        // row 7; its second point (5,3) still makes it a real three.
+        {"first straight-four point makes a five",
+         Rule::Renju,
+         {
+             "...........",
+             "...........",
+             "...........",
+             "...........",
+             ".....X.....",
+             ".....X.....",
+             "...XX*.....",
+             "......XXXX.",
+             "...........",
+             "...........",
+             "...........",
+         },
+         FORBID_DOUBLE_THREE},
         {"double four in two lines",
          Rule::Renju,
          {
@@ -844,7 +860,7 @@ TEST(ForbiddenKind, HandDrawnBoards) {
     for (const BoardCase& c : boardCases()) {
         test::setRule(c.rule);
         const Probe p = setProbedWindow(c.rows);
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         EXPECT_EQ(forbiddenKind(board, p.x, p.y), c.expected) << c.name;
@@ -865,6 +881,7 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
         {"straight-four point is an overline", 1},
         {"straight-four points that are double fours", 1},
         {"one three blocked by white", 1},
+        {"first straight-four point makes a five", 2},
     };
     for (const Case& want : cases) {
         const BoardCase* found = nullptr;
@@ -874,7 +891,7 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
         test::setRule(Rule::Renju);
         const Probe p = setProbedWindow(found->rows);
         engine.windowBoard[p.x][p.y] = BLACK;
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         EXPECT_EQ(realThreeCount(board, p.x, p.y), want.threes) << want.name;
@@ -893,7 +910,7 @@ TEST(ForbiddenKind, LeavesTheBoardUnchangedEverywhere) {
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
         test::setRule(rule);
         test::setWindow(rows);
-        LineBoard board;
+        LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
         int forbidden = 0;

@@ -1,0 +1,343 @@
+#include "AI/candidates.h"
+
+#include <algorithm>
+
+#include "Value/combo_values.h"
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+namespace {
+
+// Cells worth a move near a stone: all within Chebyshev distance 2, and the
+// cells three away along the eight line directions.
+constexpr int NEIGHBOURHOOD_SIZE = 32;
+constexpr int neighbourhoodOffsets[NEIGHBOURHOOD_SIZE][2] = {
+    {-1, -1}, {0, -1},  {1, -1}, {-1, 0}, {1, 0},  {-1, 1},  {0, 1},  {1, 1},
+    {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {2, -1}, {-2, 0},
+    {2, 0},   {-2, 1},  {2, 1},  {-2, 2}, {-1, 2}, {0, 2},   {1, 2},  {2, 2},
+    {-3, -3}, {-3, 0},  {-3, 3}, {0, -3}, {0, 3},  {3, -3},  {3, 0},  {3, 3},
+};
+
+// Score adjustments of the three defence.
+constexpr int THREE_BLOCK_BONUS = 10000;
+constexpr int THREE_IGNORED_MALUS = 5000;
+constexpr int THREE_COUNTER_FOUR_BONUS = 3000;
+constexpr int ROOT_DISALLOWED_MALUS = 5000;
+// Only a cell where the mover completes a five scores this much.
+constexpr int FIVE_SCORE = 500000;
+
+bool insideWindow(int x, int y, int n) {
+    return x >= 0 && x < n && y >= 0 && y < n;
+}
+
+void markNeighbourhoods(NodeMoves& node, int n) {
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (engine.windowBoard[x][y] == EMPTY) continue;
+            for (const auto& offset : neighbourhoodOffsets) {
+                int cx = x + offset[0], cy = y + offset[1];
+                if (insideWindow(cx, cy, n)) node.marked[cy * n + cx] = true;
+            }
+        }
+}
+
+bool isOpenCandidate(const NodeMoves& node, int x, int y, int n) {
+    return node.marked[y * n + x] && engine.windowBoard[x][y] == EMPTY;
+}
+
+struct ScanSummary {
+    int moverMax = 0;
+    int opponentMax = 0;
+    int forcedCount = 0;
+    int threeCell = -1; // last cell where the opponent would make an open four
+};
+
+ScanSummary scoreCells(NodeMoves& node, int n) {
+    const int own = sideIndex(node.mover), opp = 1 - own;
+    const AnalysisState& analysis = engine.analysis;
+    ScanSummary summary;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!isOpenCandidate(node, x, y, n)) continue;
+            const int q = y * n + x;
+            const int s = int(ownComboValue[analysis.comboCodes[own][x][y]] +
+                              oppComboValue[analysis.comboCodes[opp][x][y]]);
+            node.score[q] = s;
+            const int oppLevel = analysis.threatLevels[opp][x][y];
+            summary.opponentMax = std::max(summary.opponentMax, oppLevel);
+            if (s <= 0) continue;
+            const int level = analysis.threatLevels[own][x][y];
+            node.moverLevel[q] = level;
+            summary.moverMax = std::max(summary.moverMax, level);
+            if (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR)
+                ++summary.forcedCount;
+            else if (oppLevel == LEVEL_OPEN_FOUR)
+                summary.threeCell = q;
+        }
+    return summary;
+}
+
+// The view line through (x, y) from the window board, cells outside the
+// window read as OFF_BOARD; gives the point's position on it.
+int cutLine(int view, int x, int y, int n, PaddedLine& line) {
+    std::fill(std::begin(line.cell), std::end(line.cell), OFF_BOARD);
+    for (int p = 0; p < n; ++p) {
+        WindowPoint point = pointOnLine(view, x, y, p, n);
+        if (insideWindow(point.x, point.y, n))
+            line.cell[p + 2] = engine.windowBoard[point.x][point.y];
+    }
+    return linePlace(view, x, y, n).pos;
+}
+
+// Raises the cells that stop the opponent's three next to the three cell, on
+// the first line through it that yields any.
+void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
+    const int x = threeCell % n, y = threeCell / n;
+    const int opponent = -node.mover;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        PaddedLine line;
+        const int pos = cutLine(view, x, y, n, line);
+        int stone;
+        if (line.cell[pos + 1 + 2] == opponent)
+            stone = pos + 1;
+        else if (line.cell[pos - 1 + 2] == opponent)
+            stone = pos - 1;
+        else
+            continue;
+        int points[3];
+        const int count = threeDefencePoints(line, stone, points);
+        if (count == 0) continue;
+        for (int k = 0; k < count; ++k) {
+            WindowPoint point = pointOnLine(view, x, y, points[k], n);
+            node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+        }
+        return;
+    }
+}
+
+void append(NodeMoves& node, int move, int key) {
+    node.list[node.count++] = {move, key};
+}
+
+// Collects the candidates in window-index order; returns a five cell that
+// ends the node at once, or -1.
+int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRoot, int n) {
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            if (!isOpenCandidate(node, x, y, n)) continue;
+            const int q = y * n + x;
+            int s = node.score[q];
+            if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
+            if (summary.threeCell >= 0)
+                s += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
+                                                     : THREE_COUNTER_FOUR_BONUS;
+            if (s < 1) continue;
+            if (q == hashMove)
+                append(node, q, HASH_MOVE_KEY);
+            else if (s >= FIVE_SCORE)
+                return q;
+            else
+                append(node, q, s - ORDINARY_KEY_OFFSET);
+        }
+    return -1;
+}
+
+// 1 plus, in each of the eight directions, the run of up to four cells that
+// are inside the window and free of opponent stones.
+int computeOpenness(int q, int mover, int n) {
+    const int x = q % n, y = q / n;
+    int open = 1;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int step = 1; step <= 4; ++step) {
+                int cx = x + step * dx, cy = y + step * dy;
+                if (!insideWindow(cx, cy, n) || engine.windowBoard[cx][cy] == -mover) break;
+                ++open;
+            }
+        }
+    return open;
+}
+
+int opennessOf(NodeMoves& node, int q) {
+    if (node.openness[q] == 0) node.openness[q] = computeOpenness(q, node.mover, engine.windowSide);
+    return node.openness[q];
+}
+
+} // namespace
+
+CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot) {
+    const int n = engine.windowSide, cells = n * n;
+    node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    node.count = 0;
+    std::fill_n(node.marked, cells, false);
+    std::fill_n(node.score, cells, 0);
+    std::fill_n(node.moverLevel, cells, 0);
+    std::fill_n(node.openness, cells, 0);
+
+    markNeighbourhoods(node, n);
+    const ScanSummary summary = scoreCells(node, n);
+
+    CandidateVerdicts verdicts;
+    verdicts.winFlag = summary.moverMax == LEVEL_FIVE || (summary.moverMax == LEVEL_OPEN_FOUR &&
+                                                          summary.opponentMax <= LEVEL_OPEN_FOUR);
+    verdicts.forcedCount = summary.forcedCount;
+    if (summary.forcedCount == 0 && summary.threeCell >= 0)
+        rewardThreeBlocks(node, summary.threeCell, n);
+    verdicts.immediateFive = collect(node, summary, hashMove, isRoot, n);
+    return verdicts;
+}
+
+int greatestKeyEntry(const NodeMoves& node) {
+    int best = -1;
+    for (int i = 0; i < node.count; ++i)
+        if (best < 0 || node.list[i].key > node.list[best].key) best = i;
+    return best;
+}
+
+void keepGreatestOnly(NodeMoves& node) {
+    const int best = greatestKeyEntry(node);
+    if (best < 0) return;
+    node.list[0] = node.list[best];
+    node.count = 1;
+}
+
+int selectCandidate(NodeMoves& node, int i) {
+    int chosen = i;
+    for (int j = i + 1; j < node.count; ++j) {
+        const Candidate& entry = node.list[j];
+        const Candidate& current = node.list[chosen];
+        if (entry.key > current.key ||
+            (entry.key == current.key &&
+             opennessOf(node, entry.move) > opennessOf(node, current.move)))
+            chosen = j;
+    }
+    std::swap(node.list[i], node.list[chosen]);
+    return node.list[i].move;
+}
+
+namespace {
+
+// A line cell by position; everything outside the N cells is OFF_BOARD,
+// including positions beyond the two padding cells.
+int lineCell(const PaddedLine& line, int pos, int n) {
+    return pos < 0 || pos >= n ? OFF_BOARD : line.cell[pos + 2];
+}
+
+int setPoints(int points[3], int a, int b) {
+    points[0] = a;
+    points[1] = b;
+    return 2;
+}
+
+int setPoints(int points[3], int a, int b, int c) {
+    points[0] = a;
+    points[1] = b;
+    points[2] = c;
+    return 3;
+}
+
+constexpr int SHAPE_HEAD = 14;      // v v v _
+constexpr int SHAPE_GAP_RIGHT = 13; // v v _ v
+constexpr int SHAPE_GAP_LEFT = 11;  // v _ v v
+
+// The defence of one window of four at t (three stones of v and one empty
+// cell); returns the number of points written, 0 when the window gives none.
+int windowDefence(const PaddedLine& line, int t, int v, bool exact, int points[3]) {
+    const int n = engine.windowSide;
+    int w[4], stones = 0, empties = 0, gap = -1;
+    for (int k = 0; k < 4; ++k) {
+        w[k] = lineCell(line, t + k, n);
+        if (w[k] == v)
+            ++stones;
+        else if (w[k] == EMPTY)
+            ++empties, gap = t + k;
+    }
+    if (stones != 3 || empties != 1) return 0;
+    const int shape = v * (8 * w[0] + 4 * w[1] + 2 * w[2] + w[3]);
+    const int l1 = lineCell(line, t - 1, n), l2 = lineCell(line, t - 2, n),
+              l3 = lineCell(line, t - 3, n);
+    const int r1 = lineCell(line, t + 4, n), r2 = lineCell(line, t + 5, n);
+
+    if (shape == SHAPE_GAP_RIGHT || shape == SHAPE_GAP_LEFT) {
+        if (l1 != EMPTY || r1 != EMPTY) return 0;
+        // Under exact five a stone beyond either end would make the four an overline.
+        if (exact && (l2 == v || r2 == v)) return 0;
+        return setPoints(points, t + 4, t - 1, gap);
+    }
+    if (shape != SHAPE_HEAD) return 0;
+    if (l1 != EMPTY || l2 == v || r1 == v) return 0;
+    if (!exact) {
+        if (l2 == EMPTY && r1 == EMPTY) return setPoints(points, t + 3, t - 1);
+        if (l2 == EMPTY) return setPoints(points, t + 3, t - 2, t - 1);
+        if (r1 == EMPTY) return setPoints(points, t + 4, t - 1, t + 3);
+        return 0;
+    }
+    const bool rightOpen = r1 == EMPTY && r2 != v;
+    if (l2 == EMPTY && l3 != v)
+        return rightOpen ? setPoints(points, t + 3, t - 1) : setPoints(points, t + 3, t - 2, t - 1);
+    return rightOpen ? setPoints(points, t + 4, t - 1, t + 3) : 0;
+}
+
+} // namespace
+
+int threeDefencePoints(const PaddedLine& line, int p, int points[3]) {
+    const int n = engine.windowSide;
+    const int v = lineCell(line, p, n);
+    if (v != BLACK && v != WHITE) return 0;
+    const bool exact = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
+    for (int t = std::max(0, p - 3); t <= std::min(n - 4, p); ++t) {
+        const int count = windowDefence(line, t, v, exact, points);
+        if (count > 0) return count;
+    }
+    return 0;
+}
+
+namespace {
+
+int edgeDistance(int x, int y, int n) {
+    return std::min({x, y, n - 1 - x, n - 1 - y});
+}
+
+bool crowdedNearEdge(int n) {
+    int atTwo = 0;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            if (engine.windowBoard[x][y] == EMPTY) continue;
+            const int d = edgeDistance(x, y, n);
+            if (d <= 1) return true;
+            if (d == 2 && ++atTwo >= 2) return true;
+        }
+    return false;
+}
+
+// Cells of the 3x3 block around (x, y), itself included, that are off the
+// window or occupied.
+int blockedAround(int x, int y, int n) {
+    int k = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int cx = x + dx, cy = y + dy;
+            if (!insideWindow(cx, cy, n) || engine.windowBoard[cx][cy] != EMPTY) ++k;
+        }
+    return k;
+}
+
+constexpr int quietEdgePenalty[4] = {0, 0, 2, 1};               // by edge distance, 0 from 4 on
+constexpr int crowdedEdgePenalty[4] = {4, 3, 2, 1};             // by edge distance, 0 from 4 on
+constexpr int blockedStep[10] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7}; // by blocked cells k
+constexpr double BLOCKED_WEIGHT = 0.7;
+
+} // namespace
+
+int rootEdgePenalty(int x, int y) {
+    const int n = engine.windowSide;
+    const int d = edgeDistance(x, y, n);
+    if (!crowdedNearEdge(n)) return d < 4 ? quietEdgePenalty[d] : 0;
+    const double sum =
+        (d < 4 ? crowdedEdgePenalty[d] : 0) + BLOCKED_WEIGHT * blockedStep[blockedAround(x, y, n)];
+    return int(sum < 0 ? sum - 0.5 : sum + 0.5);
+}
+
+} // namespace kestrelon

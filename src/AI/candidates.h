@@ -1,0 +1,61 @@
+// Candidate moves of a search node and their order: which cells are worth
+// searching, how each is keyed, and the tactical verdicts the scan yields.
+#pragma once
+
+#include "Value/rules.h"
+#include "core/types.h"
+
+namespace kestrelon {
+
+// The hash move's key; every other key is its score minus 300000000, so the
+// hash move always comes first.
+constexpr int HASH_MOVE_KEY = 100;
+constexpr int ORDINARY_KEY_OFFSET = 300000000;
+
+struct Candidate {
+    int move; // window index
+    int key;  // orderingKey
+};
+
+// Working data of one node, kept in the searching activation's own frame.
+// Per-cell arrays are indexed by window index; only the first N*N are used.
+struct NodeMoves {
+    int mover; // colour of the side to move
+    int count; // entries in list
+    Candidate list[MAX_CELLS];
+    bool marked[MAX_CELLS];
+    int score[MAX_CELLS];
+    int moverLevel[MAX_CELLS]; // recorded only where the score is positive
+    int openness[MAX_CELLS];   // 0 until a tie first needs it
+};
+
+struct CandidateVerdicts {
+    int immediateFive; // a cell where the mover completes a five, or -1
+    bool winFlag;      // the mover wins by a five or an unanswerable open four
+    int forcedCount;   // cells that force the reply (opponent five, own open four)
+};
+
+// Fills node for the side to move on the window board from the current
+// analysis. Stops early, with immediateFive set, at the first five cell in
+// window-index order that is not the hash move.
+CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot);
+
+// Position in the list of the first entry with the greatest key, or -1.
+int greatestKeyEntry(const NodeMoves& node);
+
+// Keeps only the entry with the greatest key (the first among equals).
+void keepGreatestOnly(NodeMoves& node);
+
+// Brings the next candidate to position i and returns its move. Among equal
+// keys a strictly more open cell wins over an earlier one.
+int selectCandidate(NodeMoves& node, int i);
+
+// Cells that stop the three of the stone at position p of a padded line.
+// Writes 0, 2 or 3 line positions to points and returns their number.
+int threeDefencePoints(const PaddedLine& line, int p, int points[3]);
+
+// The root's penalty for a move at window cell (x, y), already on the board,
+// near the window edge or into a crowded corner: 0 .. 9.
+int rootEdgePenalty(int x, int y);
+
+} // namespace kestrelon

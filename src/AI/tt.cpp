@@ -1,0 +1,96 @@
+#include "AI/tt.h"
+
+#include <cstring>
+
+#include "core/random.h"
+
+namespace kestrelon {
+
+namespace {
+
+// Five 15-bit draws make one 64-bit key; the last draw contributes only its
+// low four bits.
+uint64_t drawKey() {
+    uint64_t key = 0;
+    for (int shift = 0; shift <= 60; shift += 15) key ^= uint64_t(randomDraw()) << shift;
+    return key;
+}
+
+TranspositionBucket& bucketOf(uint64_t hash) {
+    return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
+}
+
+} // namespace
+
+void initHashing() {
+    for (uint64_t& key : engine.zobristKeys) key = drawKey();
+    // The table has static storage, so it starts zero; clearing an untouched
+    // table would only make its 256 MiB resident for nothing.
+    if (engine.tableTouched) {
+        std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
+        engine.tableTouched = false;
+    }
+}
+
+uint64_t windowHash() {
+    const int n = engine.windowSide;
+    uint64_t hash = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int stone = engine.windowBoard[x][y];
+            if (stone == BLACK)
+                hash ^= stoneKey(y * n + x, 0);
+            else if (stone == WHITE)
+                hash ^= stoneKey(y * n + x, 1);
+        }
+    return hash;
+}
+
+ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
+    const uint64_t hash = engine.positionHash;
+    const TranspositionBucket& bucket = bucketOf(hash);
+    const TranspositionEntry* entry = nullptr;
+    if (bucket.entry[0].key == hash)
+        entry = &bucket.entry[0];
+    else if (bucket.entry[1].key == hash)
+        entry = &bucket.entry[1];
+    if (!entry) return {false, {}, -1};
+
+    // Too shallow to decide anything, but its move is still the best guess.
+    if (int(entry->depth) < depth) return {false, {}, entry->move};
+
+    switch (entry->bound) {
+    case BOUND_EXACT:
+        return {true, {entry->value, entry->move}, -1};
+    case BOUND_UPPER:
+        if (entry->value <= alpha) return {true, {entry->value, -1}, -1};
+        // The root keeps its full window so that every root move gets a real value.
+        if (!isRoot && entry->value + 1 < beta) beta = entry->value + 1;
+        return {false, {}, entry->move};
+    case BOUND_LOWER:
+        if (entry->value >= beta) return {true, {entry->value, -1}, -1};
+        return {false, {}, entry->move};
+    default:
+        return {false, {}, entry->move};
+    }
+}
+
+void storeEntry(int value, int move, int bound, int depth, int priority) {
+    // A result found after a stop request may rest on cut-short children.
+    if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) return;
+    TranspositionBucket& bucket = bucketOf(engine.positionHash);
+    // Entry 0 keeps the entry of highest priority; entry 1 takes whatever
+    // does not displace it.
+    const TranspositionEntry& first = bucket.entry[0];
+    const bool keepFirst = first.bound != BOUND_EMPTY && int(first.priority) > priority;
+    TranspositionEntry& target = bucket.entry[keepFirst ? 1 : 0];
+    target.key = engine.positionHash;
+    target.value = int16_t(value);
+    target.bound = uint8_t(bound);
+    target.depth = uint8_t(depth);
+    target.priority = uint16_t(priority);
+    target.move = int16_t(move);
+    engine.tableTouched = true;
+}
+
+} // namespace kestrelon

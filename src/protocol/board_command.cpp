@@ -1,0 +1,72 @@
+#include "core/engine_state.h"
+#include "core/output.h"
+#include "protocol/game_record.h"
+#include "protocol/line_input.h"
+
+namespace kestrelon {
+
+bool readBoardList(std::FILE* input, BoardList& list) {
+    list.count = list.own = list.opponent = 0;
+    list.refusedStone = false;
+    for (bool& listed : list.listed) listed = false;
+
+    char line[LINE_CAPACITY];
+    while (readLine(input, line)) {
+        // The manager sends DONE; the first character alone decides.
+        if (line[0] == 'D' || line[0] == 'd') return true;
+        int x, y, owner;
+        if (std::sscanf(line, "%d,%d,%d", &x, &y, &owner) != 3) continue;
+        // Distinct points on a board of at most 20 x 20: the list never
+        // holds more than MAX_CELLS stones.
+        const bool onBoard = x >= 0 && x < engine.boardSize && y >= 0 && y < engine.boardSize;
+        if (!onBoard || list.listed[moveCode(x, y)] || list.count == MAX_CELLS) {
+            list.refusedStone = true;
+            continue;
+        }
+        const bool own = owner == 1;
+        list.listed[moveCode(x, y)] = true;
+        list.entries[list.count++] = moveCode(x, y) | (own ? BOARD_OWN : BOARD_OPPONENT);
+        ++(own ? list.own : list.opponent);
+    }
+    return false;
+}
+
+bool rebuildRecord(const BoardList& list) {
+    int firstPlayer;
+    if (list.own == list.opponent)
+        firstPlayer = BOARD_OWN;
+    else if (list.own == list.opponent - 1)
+        firstPlayer = BOARD_OPPONENT;
+    else {
+        for (int i = 0; i < list.count; ++i)
+            engine.gameMoves[i] = list.entries[i] & BOARD_CODE_MASK;
+        engine.moveCount = list.count;
+        return false;
+    }
+    // The record holds the position, not the order of play: each colour keeps
+    // its listed order, and the colours alternate.
+    int next[2] = {0, 1}; // the next position of the first player, of the second
+    for (int i = 0; i < list.count; ++i) {
+        int& position = next[(list.entries[i] & firstPlayer) ? 0 : 1];
+        engine.gameMoves[position] = list.entries[i] & BOARD_CODE_MASK;
+        position += 2;
+    }
+    engine.moveCount = list.count;
+    return true;
+}
+
+bool boardCommand(std::FILE* input) {
+    BoardList list;
+    if (!readBoardList(input, list)) return false;
+    if (engine.boardSize == 0) {
+        writeLine("ERROR No game started.\n");
+        return true;
+    }
+    const bool countsFit = rebuildRecord(list);
+    // One error line at most, written before the think thread starts.
+    if (list.refusedStone || !countsFit) writeLine("ERROR Board error.\n");
+    moveRequest();
+    return true;
+}
+
+} // namespace kestrelon

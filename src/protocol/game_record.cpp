@@ -1,0 +1,97 @@
+#include "protocol/game_record.h"
+
+#include "AI/tt.h"
+#include "core/engine_state.h"
+#include "core/output.h"
+#include "think/think.h"
+
+namespace kestrelon {
+
+namespace {
+
+bool gameStarted() {
+    return engine.boardSize != 0;
+}
+
+bool onBoard(int x, int y) {
+    return x >= 0 && x < engine.boardSize && y >= 0 && y < engine.boardSize;
+}
+
+bool inRecord(int code) {
+    for (int i = 0; i < engine.moveCount; ++i)
+        if (engine.gameMoves[i] == code) return true;
+    return false;
+}
+
+void sizeError() {
+    writeLine("ERROR Size error.\n");
+}
+
+void newGame(int size) {
+    engine.moveCount = 0;
+    engine.exactFiveRule = 0;
+    engine.boardSize = size;
+    initHashing();
+    writeLine("OK\n");
+}
+
+} // namespace
+
+void startCommand(const char* line) {
+    int size;
+    if (std::sscanf(line, "%*s %d", &size) != 1) return sizeError();
+    // A size out of range still ends the old game: the record is emptied and
+    // the exact-five rule cleared, while the board size and the keys stay.
+    engine.moveCount = 0;
+    engine.exactFiveRule = 0;
+    if (size < MIN_BOARD_SIZE || size > MAX_BOARD_SIZE) return sizeError();
+    newGame(size);
+}
+
+void rectStartCommand(const char* line) {
+    int width, height;
+    if (std::sscanf(line, "%*s %d,%d", &width, &height) != 2) return sizeError();
+    if (width != height || width < MIN_BOARD_SIZE || width > MAX_BOARD_SIZE) return sizeError();
+    newGame(width);
+}
+
+void restartCommand() {
+    engine.moveCount = 0;
+    initHashing();
+    writeLine("OK\n");
+}
+
+void moveRequest() {
+    if (!gameStarted()) return writeLine("ERROR No game started.\n");
+    if (engine.moveCount >= engine.boardSize * engine.boardSize)
+        return writeLine("ERROR Board full.\n");
+    requestMove();
+}
+
+void beginCommand() {
+    moveRequest();
+}
+
+bool recordTurn(const char* line) {
+    int x, y;
+    if (std::sscanf(line, "%*s %d,%d", &x, &y) != 2 || !onBoard(x, y) ||
+        engine.moveCount >= GAME_RECORD_SIZE || inRecord(moveCode(x, y))) {
+        writeLine("ERROR Move error.\n");
+        return false;
+    }
+    engine.gameMoves[engine.moveCount++] = moveCode(x, y);
+    return true;
+}
+
+void turnCommand(const char* line) {
+    if (!gameStarted()) return writeLine("ERROR No game started.\n");
+    if (recordTurn(line)) moveRequest();
+}
+
+void takebackCommand() {
+    if (engine.moveCount == 0) return writeLine("ERROR Takeback error.\n");
+    --engine.moveCount;
+    writeLine("OK\n");
+}
+
+} // namespace kestrelon

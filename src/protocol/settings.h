@@ -1,0 +1,19 @@
+// The settings commands: INFO and KVLBEST. Neither ever answers.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrelon {
+
+// "INFO key value": one setting. An unknown key, or a value that is missing or
+// not a number, leaves every setting as it was.
+void infoCommand(const char* line);
+
+// One INFO key with its value, as the INFO line gives them.
+void applySetting(const char* key, int64_t value);
+
+// "KVLBEST K": the length of the K-best list the next searches report,
+// kept within 0 .. 400 (the capacity of that list).
+void kvlbestCommand(const char* line);
+
+} // namespace kestrelon

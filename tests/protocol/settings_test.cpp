@@ -1,0 +1,150 @@
+#include "protocol/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+
+#include "core/engine_state.h"
+#include "protocol/loop.h"
+#include "text_files.h"
+
+namespace kestrelon {
+namespace {
+
+using test::CapturedOutput;
+
+// Every setting INFO or KVLBEST may write, to see that nothing else moved.
+auto settings() {
+    return std::make_tuple(engine.timeLeft, engine.timeoutTurn, engine.staticWindow,
+                           engine.computeVcf, engine.maxNode, engine.exactFiveRule,
+                           engine.renjuRule, engine.multiBestCount, engine.boardSize);
+}
+
+void setDistinctSettings() {
+    engine.timeLeft = 1111;
+    engine.timeoutTurn = 2222;
+    engine.staticWindow = 7;
+    engine.computeVcf = 8;
+    engine.maxNode = 9999;
+    engine.exactFiveRule = 1;
+    engine.renjuRule = 1;
+    engine.multiBestCount = 5;
+    engine.boardSize = 15;
+}
+
+TEST(InfoCommand, WritesEachKeyWithItsSubstitutes) {
+    const struct {
+        const char* line;
+        int64_t (*read)();
+        int64_t expected;
+    } cases[] = {
+        {"INFO timeout_turn 5000", [] { return engine.timeoutTurn; }, 5000},
+        {"INFO timeout_turn 0", [] { return engine.timeoutTurn; }, 200},
+        {"INFO timeout_turn -5", [] { return engine.timeoutTurn; }, -5},
+        {"INFO timeout_match 180000", [] { return engine.timeLeft; }, 180000},
+        {"INFO timeout_match 0", [] { return engine.timeLeft; }, 99999999},
+        {"INFO time_left 60000", [] { return engine.timeLeft; }, 60000},
+        {"INFO time_left 0", [] { return engine.timeLeft; }, 0},
+        {"INFO static -3", [] { return int64_t(engine.staticWindow); }, -1},
+        {"INFO static 3", [] { return int64_t(engine.staticWindow); }, 1},
+        {"INFO static 4", [] { return int64_t(engine.staticWindow); }, 0},
+        {"INFO max_node 123456789012", [] { return engine.maxNode; }, 123456789012},
+        {"INFO max_node 0", [] { return engine.maxNode; }, 0},
+        {"INFO compute_vcf 0", [] { return int64_t(engine.computeVcf); }, 0},
+        {"INFO compute_vcf 4294967297", [] { return int64_t(engine.computeVcf); }, 1},
+        {"INFO compute_vcf 4294967295", [] { return int64_t(engine.computeVcf); }, -1},
+        {"INFO    time_left \t 42\r", [] { return engine.timeLeft; }, 42},
+    };
+    CapturedOutput output;
+    for (const auto& c : cases) {
+        setDistinctSettings();
+        infoCommand(c.line);
+        EXPECT_EQ(c.read(), c.expected) << c.line;
+    }
+    EXPECT_EQ(output.text(), "");
+}
+
+TEST(InfoCommand, TimeoutMatchAndTimeLeftShareOneField) {
+    setDistinctSettings();
+    infoCommand("INFO timeout_match 0");
+    infoCommand("INFO time_left 1400");
+    EXPECT_EQ(engine.timeLeft, 1400);
+    infoCommand("INFO timeout_match 600000");
+    EXPECT_EQ(engine.timeLeft, 600000);
+}
+
+TEST(InfoCommand, RuleLooksOnlyAtTheExactFiveAndRenjuBits) {
+    const struct {
+        int64_t value;
+        int exactBefore, renjuBefore;
+        int exactAfter, renjuAfter;
+    } cases[] = {
+        {0, 1, 1, 0, 0}, {1, 0, 1, 1, 0}, {4, 1, 0, 0, 1},  {2, 1, 1, 0, 0},  {6, 1, 0, 0, 1},
+        {3, 0, 0, 1, 0}, {8, 1, 1, 0, 0}, {9, 0, 1, 1, 0},  {5, 1, 0, 1, 0},  {5, 0, 1, 0, 1},
+        {5, 0, 0, 0, 0}, {7, 1, 0, 1, 0}, {-1, 0, 1, 0, 1}, {12, 1, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        engine.exactFiveRule = c.exactBefore;
+        engine.renjuRule = c.renjuBefore;
+        applySetting("rule", c.value);
+        EXPECT_EQ(engine.exactFiveRule, c.exactAfter) << "rule " << c.value;
+        EXPECT_EQ(engine.renjuRule, c.renjuAfter) << "rule " << c.value;
+    }
+}
+
+TEST(InfoCommand, IgnoredKeysAndUnreadableValuesChangeNothing) {
+    const char* lines[] = {
+        "INFO max_memory 83886080",
+        "INFO game_type 1",
+        "INFO evaluate 1",
+        "INFO folder /tmp/games",
+        "INFO folder 3",
+        "INFO TIMEOUT_TURN 5",
+        "INFO timeout_turnx 5",
+        "INFO timeout 5",
+        "INFO timeout_turn",
+        "INFO timeout_turn abc",
+        "INFO rule x1",
+        "INFO static -",
+        "INFO",
+        "INFO 5",
+    };
+    CapturedOutput output;
+    for (const char* line : lines) {
+        setDistinctSettings();
+        const auto before = settings();
+        infoCommand(line);
+        EXPECT_EQ(settings(), before) << line;
+    }
+    EXPECT_EQ(output.text(), "");
+}
+
+TEST(InfoCommand, WordMatchesInAnyCaseButKeysOnlyAsWritten) {
+    setDistinctSettings();
+    EXPECT_EQ(dispatchLine("info timeout_turn 5000", nullptr), LoopStep::Continue);
+    EXPECT_EQ(engine.timeoutTurn, 5000);
+    dispatchLine("Info Timeout_turn 7000", nullptr);
+    EXPECT_EQ(engine.timeoutTurn, 5000);
+}
+
+TEST(KvlbestCommand, StoresTheCountWithinTheListCapacity) {
+    const struct {
+        const char* line;
+        int expected;
+    } cases[] = {
+        {"KVLBEST 3", 3},     {"KVLBEST 0", 0},     {"KVLBEST -1", 0},
+        {"KVLBEST 400", 400}, {"KVLBEST 401", 400}, {"KVLBEST 2147483647", 400},
+        {"KVLBEST", 5},       {"KVLBEST x", 5},     {"KVLBEST 12\r", 12},
+    };
+    CapturedOutput output;
+    for (const auto& c : cases) {
+        engine.multiBestCount = 5;
+        kvlbestCommand(c.line);
+        EXPECT_EQ(engine.multiBestCount, c.expected) << c.line;
+    }
+    EXPECT_EQ(output.text(), "");
+}
+
+} // namespace
+} // namespace kestrelon
