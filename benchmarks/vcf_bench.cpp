@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/engine_state.h"
+#include "support/board_text.h"
 #include "think/root_defence.h"
 #include "threat/vcf.h"
 #include "threat/vcf_positions.h"
@@ -13,24 +14,12 @@
 namespace kestrelon {
 namespace {
 
-// The window from text rows ('X' black, 'O' white), as the tests draw it.
-void setPosition(const std::vector<std::string>& rows, int exactFive, int renju) {
-    const int n = int(rows.size());
-    engine.exactFiveRule = exactFive;
-    engine.renjuRule = renju;
+void setPosition(const std::vector<std::string>& rows, test::Rule rule) {
+    test::setRule(rule);
+    test::setWindow(rows);
     engine.computeVcf = 1;
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
     engine.searchAborted.store(false, std::memory_order_relaxed);
-    engine.windowSide = n;
-    engine.windowStones = 0;
-    for (int x = 0; x < MAX_SIDE; ++x)
-        for (int y = 0; y < MAX_SIDE; ++y) engine.windowBoard[x][y] = EMPTY;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const char c = rows[y][x];
-            engine.windowBoard[x][y] = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
-            if (engine.windowBoard[x][y] != EMPTY) ++engine.windowStones;
-        }
 }
 
 // Renju, white to win in five fours, the last one blocked only on a point
@@ -50,7 +39,7 @@ const std::vector<std::string> BLACK_THREATENS = {
 };
 
 void BM_VcfWinAtFifthIteration(benchmark::State& state) {
-    setPosition(WHITE_WINS_IN_FIVE, 0, 1);
+    setPosition(WHITE_WINS_IN_FIVE, test::Rule::Renju);
     for (auto _ : state) {
         const int r = vcfSearch(1, WHITE, 8);
         if (r != 2 * 15 + 11) state.SkipWithError("the win at (11,2) was not found");
@@ -59,7 +48,7 @@ void BM_VcfWinAtFifthIteration(benchmark::State& state) {
 }
 
 void BM_VcfNoWinCrowdedMiddleGame(benchmark::State& state) {
-    setPosition(test::CROWDED_MIDDLE_GAME, 0, 0);
+    setPosition(test::CROWDED_MIDDLE_GAME, test::Rule::Free);
     for (auto _ : state) {
         const int r = vcfSearch(1, BLACK, 8);
         if (r < 225) state.SkipWithError("a win was reported");
@@ -68,7 +57,7 @@ void BM_VcfNoWinCrowdedMiddleGame(benchmark::State& state) {
 }
 
 void BM_RootDefenceUnderThreat(benchmark::State& state) {
-    setPosition(BLACK_THREATENS, 0, 1);
+    setPosition(BLACK_THREATENS, test::Rule::Renju);
     if (vcfSearch(1, BLACK, 7) >= 225) state.SkipWithError("no threat to defend against");
     for (auto _ : state) {
         rootDefenceFilter(WHITE, true);
