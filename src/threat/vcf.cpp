@@ -24,7 +24,7 @@ constexpr int MAX_ITERATION_DEPTH = 4;
 constexpr int KEY_BUFFERS = 16;
 std::u16string keyBuffers[KEY_BUFFERS];
 
-// Insertion sort over the positions first, first + 2, ...: at most five units,
+// Insertion sort over the positions first, first + 2, ...: at most four units,
 // so nothing faster is worth its code.
 void sortEveryOther(std::u16string& s, std::size_t first) {
     for (std::size_t i = first + 2; i < s.size(); i += 2) {
