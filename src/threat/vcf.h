@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Value/rules.h"
 #include "core/line_board.h"
 
 namespace kestrelon {
@@ -13,6 +14,8 @@ int vcfSearch(int isRoot, int side, int depth);
 
 // The memo key of a move string: attacker units and defender units each sorted.
 std::u16string canonicalKey(const std::u16string& moves);
+// The same key written into key, which keeps its capacity between calls.
+void canonicalKeyInto(const std::u16string& moves, std::u16string& key);
 
 // Five-point answers: 0, 0x10000 | m for one point, 0x1000000 | m for several.
 constexpr int FIVE_POINT_ONE = 0x10000;
@@ -20,5 +23,11 @@ constexpr int FIVE_POINT_SEVERAL = 0x1000000;
 int fivePoints(const LineBoard& board, int side);
 int fivePointsThrough(const LineBoard& board, int x, int y);
 int makesOpenFour(const LineBoard& board, int x, int y);
+int isOpenFourAt(const PaddedLine& line, int pos);
 
-}  // namespace kestrelon
+// The node step on engine.vcfLines for the attacker side with remaining depth
+// f >= 1: the winning move (also stored under key in the memo) or VCF_NO_WIN.
+constexpr int VCF_NO_WIN = -1;
+int expandVcfNode(int side, int f, const std::u16string& key);
+
+} // namespace kestrelon

@@ -1,0 +1,46 @@
+// The root defence filter: under the opponent's forced win by fours, only the
+// root moves after which that win is gone may be searched.
+#include "think/root_defence.h"
+
+#include "core/engine_state.h"
+#include "threat/vcf.h"
+
+namespace kestrelon {
+
+namespace {
+
+// Four iterations: the opponent's threat was found with the same depth.
+constexpr int DEFENCE_DEPTH = 7;
+
+// Does the opponent still win by fours after the side to move plays s at
+// (x, y)? The trial stone goes onto the window board only: the threat search
+// builds its own line board from it.
+bool stillLoses(int s, int x, int y) {
+    const int n = engine.windowSide;
+    ++engine.windowStones;
+    engine.windowBoard[x][y] = s;
+    const int opponent = engine.windowStones % 2 ? WHITE : BLACK;
+    const int r = vcfSearch(1, opponent, DEFENCE_DEPTH);
+    engine.windowBoard[x][y] = EMPTY;
+    --engine.windowStones;
+    return r < n * n;
+}
+
+} // namespace
+
+void rootDefenceFilter(int s, bool threatened) {
+    const int n = engine.windowSide;
+    // The marks of an earlier move request must not leak into this one.
+    for (auto& column : engine.rootAllowed)
+        for (int& cell : column) cell = 0;
+    engine.rootAllowedCount = 0;
+    for (int j = 0; j < n * n; ++j) {
+        const int x = j % n, y = j / n;
+        if (engine.windowBoard[x][y] != EMPTY) continue;
+        if (threatened && stillLoses(s, x, y)) continue;
+        engine.rootAllowed[x][y] = 1;
+        ++engine.rootAllowedCount;
+    }
+}
+
+} // namespace kestrelon

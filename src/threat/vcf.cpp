@@ -1,0 +1,122 @@
+// The threat search entry: switches, iterative deepening over the depth limit
+// and the memo of move sets already searched.
+#include "threat/vcf.h"
+
+#include <algorithm>
+
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+namespace {
+
+// The iteration depth of an entry call: 8 (the side to move) runs five
+// iterations, anything shallower at most four.
+constexpr int MAX_ROOT_DEPTH = 5;
+constexpr int DEEPEST_REQUEST = 8;
+constexpr int MAX_ITERATION_DEPTH = 4;
+
+// The remaining depths of the calls on one chain all differ (each level lowers
+// it by one, and the shallower iterations have returned before a deeper one
+// computes its key), so each active call owns the key buffer of its depth. The
+// buffers keep their capacity, so building a key never allocates after the first
+// few searches.
+constexpr int KEY_BUFFERS = 16;
+std::u16string keyBuffers[KEY_BUFFERS];
+
+// Insertion sort over the positions first, first + 2, ...: at most four units,
+// so nothing faster is worth its code.
+void sortEveryOther(std::u16string& s, std::size_t first) {
+    for (std::size_t i = first + 2; i < s.size(); i += 2) {
+        const char16_t unit = s[i];
+        std::size_t j = i;
+        for (; j >= first + 2 && s[j - 2] > unit; j -= 2) s[j] = s[j - 2];
+        s[j] = unit;
+    }
+}
+
+// Back to a small bucket array, so that clearing and probing stay cheap for
+// the short searches that most entry calls are.
+void emptyMemo() {
+    engine.vcfMemo.clear();
+    engine.vcfMemo.max_load_factor(1.0f);
+    engine.vcfMemo.rehash(8);
+}
+
+int undecided(int n) {
+    return n * n + 1;
+}
+
+// Steps of an entry call before its own iteration: runs the shallower
+// iterations and sets up the root of this one. Returns a code to hand back at
+// once, or -1 to go on and search the root node with depth f.
+int runShallowerIterations(int side, int f) {
+    const int n = engine.windowSide;
+    emptyMemo();
+    const int r = vcfSearch(1, side, f - 1);
+    if (r < n * n) return r;
+    // The shallower iteration never met its depth limit: nothing deeper exists.
+    if (engine.vcfComplete) return n * n;
+    engine.vcfComplete = 1;
+    engine.vcfMoveString.clear();
+    buildLineBoard(engine.vcfLines);
+    return -1;
+}
+
+} // namespace
+
+void canonicalKeyInto(const std::u16string& moves, std::u16string& key) {
+    key.assign(moves);
+    sortEveryOther(key, 0);
+    sortEveryOther(key, 1);
+}
+
+std::u16string canonicalKey(const std::u16string& moves) {
+    std::u16string key;
+    canonicalKeyInto(moves, key);
+    return key;
+}
+
+int vcfSearch(int isRoot, int side, int depth) {
+    const int n = engine.windowSide;
+    if (engine.computeVcf == 0) return undecided(n);
+    if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) {
+        engine.searchAborted.store(true, std::memory_order_relaxed);
+        return undecided(n);
+    }
+    if (engine.searchAborted.load(std::memory_order_relaxed)) return undecided(n);
+
+    int f = depth;
+    if (isRoot)
+        f = depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH : std::min(depth, MAX_ITERATION_DEPTH);
+    // A negative request is read as 0: it would otherwise deepen downwards for ever.
+    if (f <= 0) {
+        engine.vcfComplete = 0;
+        return undecided(n);
+    }
+    if (isRoot) {
+        const int code = runShallowerIterations(side, f);
+        if (code >= 0) return code;
+    }
+
+    std::u16string spare;
+    std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
+    canonicalKeyInto(engine.vcfMoveString, key);
+    const auto found = engine.vcfMemo.find(key);
+    if (found != engine.vcfMemo.end()) {
+        const int code = found->second & 0xFFFF;
+        // Only a proven absence of a win is ever met here; a win travels
+        // straight up to the entry call.
+        if (code <= n * n) return code;
+        // An undecided entry is final only for the depth it was computed with.
+        if ((found->second >> 16) == f) return undecided(n);
+    }
+
+    const int move = expandVcfNode(side, f, key);
+    if (move != VCF_NO_WIN) return move;
+    const int code = engine.vcfComplete ? n * n : undecided(n);
+    engine.vcfMemo.insert_or_assign(key, int32_t((f << 16) | code));
+    return code;
+}
+
+} // namespace kestrelon

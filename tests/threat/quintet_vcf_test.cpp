@@ -1,0 +1,130 @@
+// Renju problems with known shortest wins by fours, from another project's
+// own test suite (tests/data/README.md).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/engine_state.h"
+#include "support/board_text.h"
+#include "support/threat_setup.h"
+#include "threat/vcf.h"
+
+namespace kestrelon {
+namespace {
+
+struct Point {
+    int x;
+    int y;
+    bool operator==(const Point&) const = default;
+};
+
+struct VcfProblem {
+    std::string id;
+    int attacker = 0;
+    int shortest = 0; // 0: not known
+    std::vector<Point> winningFirst;
+    std::vector<std::string> board;
+};
+
+Point parsePoint(const std::string& text) {
+    const auto comma = text.find(',');
+    return {std::stoi(text.substr(0, comma)), std::stoi(text.substr(comma + 1))};
+}
+
+// Points "x,y" up to the first word that is not one.
+std::vector<Point> parsePoints(std::istringstream& in) {
+    std::vector<Point> points;
+    std::string word;
+    while (in >> word && word.find(',') != std::string::npos && word[0] != '(')
+        points.push_back(parsePoint(word));
+    return points;
+}
+
+std::vector<VcfProblem> loadProblems() {
+    std::ifstream file(KESTRELON_DATA_DIR "/renju/quintet-vcf.txt");
+    std::vector<VcfProblem> problems;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream in(line);
+        std::string key;
+        in >> key;
+        if (key == "case") {
+            problems.emplace_back();
+            in >> problems.back().id;
+        } else if (problems.empty() || key.empty() || key[0] == '#') {
+            continue;
+        } else if (key == "attacker") {
+            std::string side;
+            in >> side;
+            problems.back().attacker = side == "X" ? BLACK : WHITE;
+        } else if (key == "shortest_attacker_moves") {
+            in >> problems.back().shortest;
+        } else if (key == "first_move" || key == "winning_first_moves_at_shortest") {
+            for (Point p : parsePoints(in)) problems.back().winningFirst.push_back(p);
+        } else if (key == "board") {
+            while (std::getline(file, line) && line != "end") problems.back().board.push_back(line);
+        }
+    }
+    return problems;
+}
+
+// Five iterations of the entry call reach wins of at most five attacker moves.
+constexpr int REACH = 5;
+
+bool makesFourFor(int side, int index) {
+    const int n = engine.windowSide;
+    LineBoard board;
+    buildLineBoard(board);
+    setLineStone(board, index % n, index / n, side, n);
+    return fivePointsThrough(board, index % n, index / n) != 0;
+}
+
+TEST(QuintetVcf, DataFileHoldsTheFiveProblems) {
+    const auto problems = loadProblems();
+    ASSERT_EQ(problems.size(), 5u);
+    for (const auto& p : problems) {
+        EXPECT_EQ(p.board.size(), 15u) << p.id;
+        EXPECT_NE(p.attacker, 0) << p.id;
+        EXPECT_FALSE(p.winningFirst.empty()) << p.id;
+    }
+}
+
+TEST(QuintetVcf, WinsWithinReachAreFoundWithAListedFirstMove) {
+    int withinReach = 0;
+    for (const VcfProblem& p : loadProblems()) {
+        if (p.shortest == 0 || p.shortest > REACH) continue;
+        ++withinReach;
+        test::prepareThreatSearch(test::Rule::Renju, p.board);
+        const int r = vcfSearch(1, p.attacker, 8);
+        ASSERT_LT(r, 225) << p.id;
+        const Point first{r % 15, r / 15};
+        EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first),
+                  p.winningFirst.end())
+            << p.id << " answered " << first.x << "," << first.y;
+    }
+    EXPECT_EQ(withinReach, 3);
+}
+
+TEST(QuintetVcf, DeeperWinsAreNotClaimedWithoutAFour) {
+    int deeper = 0;
+    for (const VcfProblem& p : loadProblems()) {
+        if (p.shortest != 0 && p.shortest <= REACH) continue;
+        ++deeper;
+        test::prepareThreatSearch(test::Rule::Renju, p.board);
+        const int r = vcfSearch(1, p.attacker, 8);
+        if (p.shortest > REACH) {
+            EXPECT_GE(r, 225) << p.id << ": shortest is " << p.shortest;
+        }
+        if (r < 225) {
+            EXPECT_TRUE(makesFourFor(p.attacker, r)) << p.id << " answered " << r;
+        }
+    }
+    EXPECT_EQ(deeper, 2);
+}
+
+} // namespace
+} // namespace kestrelon
