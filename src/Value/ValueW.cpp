@@ -1,0 +1,219 @@
+#include "Value/ValueW.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "Value/analysis.h"
+#include "Value/combo_values.h"
+#include "Value/patterns.h"
+#include "Value/rules.h"
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+// Weights by combination code (code = i(i+1)/2 + j + 1 for the two strongest
+// line classes i >= j), one table for the side that has just moved and one for
+// the side to move. The large entries are counts of the threat unit 65536, so
+// that decided positions stand out of the ordinary band: a four-three of the
+// side to move is one unit (plus 39.5), its open four or double four 16 units,
+// its five point 4096 units; a five point of the side that moved 512 units.
+// clang-format off
+const double evalJustMovedWeight[92] = {
+    -0.2,  // code 0
+    -0.2,  // i = 0
+    -0.2, -0.2,  // i = 1
+    -0.1, -0.1, 0,  // i = 2
+    -0.2, -0.2, -0.1, 0,  // i = 3
+    0.2, 0.2, 0.3, 0.4, 1.2,  // i = 4
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4,  // i = 5
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4, 1.8,  // i = 6
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4, 1.8, 3.2,  // i = 7
+    5, 5, 5.1, 5.2, 5.6, 5.7, 6, 7.3, 14.6,  // i = 8
+    5, 5, 5.1, 5.2, 5.6, 5.7, 6, 7.3, 14.6, 16.3,  // i = 9
+    6, 6, 6.1, 6.2, 6.6, 6.7, 7, 8.3, 21.8, 23.5, 31.6,  // i = 10
+    6, 6, 6.1, 6.2, 12.3, 12.3, 12.3, 12.3, 25.8, 27.5, 35.6, 61.1,  // i = 11
+    33554432, 33554432, 33554432, 33554432, 33554432, 33554432, 33554432,  // i = 12
+    33554432, 33554432, 33554432, 33554432, 33554432, 33554432,
+};
+
+const double evalToMoveWeight[92] = {
+    -0.2,  // code 0
+    -0.2,  // i = 0
+    -0.2, -0.2,  // i = 1
+    -0.1, -0.1, 0,  // i = 2
+    -0.2, -0.2, -0.1, 0,  // i = 3
+    0.2, 0.2, 0.3, 0.4, 1.2,  // i = 4
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4,  // i = 5
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4, 1.8,  // i = 6
+    0.2, 0.2, 0.3, 0.4, 1.2, 1.4, 1.8, 3.2,  // i = 7
+    5, 5, 5.1, 5.2, 5.6, 5.7, 6, 7.3, 37.8,  // i = 8
+    5, 5, 5.1, 5.2, 5.6, 5.7, 6, 7.3, 37.8, 39.5,  // i = 9
+    6, 6, 6.1, 6.2, 6.6, 6.7, 7, 8.3, 65575.5, 65575.5, 1048576,  // i = 10
+    1048576, 1048576, 1048576, 1048576, 1048576, 1048576,  // i = 11
+    1048576, 1048576, 1048576, 1048576, 1048576, 1048576,
+    268435456, 268435456, 268435456, 268435456, 268435456, 268435456, 268435456,  // i = 12
+    268435456, 268435456, 268435456, 268435456, 268435456, 268435456,
+};
+// clang-format on
+
+namespace {
+
+constexpr double toMoveAdvantage = 20.0;
+constexpr double crowdingWeight = 0.8;
+constexpr double THREAT_UNIT = 65536.0;
+constexpr double BAND_LIMIT = 32768.0;
+constexpr double FIVE_POINT_THRESHOLD = 16777216.0; // 2^24: only a five point weighs this much
+
+// The eight neighbours of a point and the view of the line joining the point to each.
+constexpr int neighbourDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int neighbourDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int neighbourViews[8] = {3, 1, 2, 0, 0, 2, 1, 3};
+
+bool insideWindow(int x, int y, int n) {
+    return x >= 0 && x < n && y >= 0 && y < n;
+}
+
+// A stone whose every neighbour is empty and still alive for its side stands
+// alone and is worth little; a stone hemmed in on six or more sides is cramped.
+int crowdingPenalty(int x, int y, int s, int n) {
+    const int side = sideIndex(s);
+    int q = 1;
+    for (int k = 0; k < 8; ++k) {
+        const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
+        if (!insideWindow(nx, ny, n) || engine.windowBoard[nx][ny] != EMPTY)
+            ++q;
+        else if (lineCodeClass(engine.analysis.lineCodes[side][nx][ny][neighbourViews[k]]) ==
+                 CLASS_DEAD)
+            ++q;
+    }
+    if (q < 2) return 5;
+    if (q > 5) return q - 4;
+    return 0;
+}
+
+// Cuts the padded line of one view through (x, y) straight from the window
+// board and returns the point's position on it. Cells of the buffer beyond
+// the line stay OFF_BOARD so no scan can run past them.
+int cutLine(int view, int x, int y, PaddedLine& line) {
+    const int n = engine.windowSide;
+    for (int& c : line.cell) c = OFF_BOARD;
+    for (int p = 0; p < n; ++p) {
+        const WindowPoint c = pointOnLine(view, x, y, p, n);
+        if (insideWindow(c.x, c.y, n)) line.cell[p + 2] = engine.windowBoard[c.x][c.y];
+    }
+    return linePlace(view, x, y, n).pos;
+}
+
+// The first five point of a four through the stone at (x, y), trying the views
+// in order; false when the stone makes no four.
+bool firstFivePoint(int x, int y, WindowPoint& point) {
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        PaddedLine line;
+        const int k = cutLine(view, x, y, line);
+        const int code = lineFivePoints(line, k);
+        if (code != 0) {
+            point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Side -a plays the four-three point (x, y); a must block the four. The
+// threat wins unless the block itself makes a four for a.
+bool fourThreeWins(int a, int x, int y) {
+    int(&board)[MAX_SIDE][MAX_SIDE] = engine.windowBoard;
+    board[x][y] = -a;
+    ++engine.windowStones;
+    bool wins = false;
+    WindowPoint block;
+    // No five point means the table saw a four the line scan does not; the
+    // point is then no threat, and placing a stone blindly would be unsound.
+    if (firstFivePoint(x, y, block)) {
+        board[block.x][block.y] = a;
+        ++engine.windowStones;
+        WindowPoint unused;
+        wins = !firstFivePoint(block.x, block.y, unused);
+        board[block.x][block.y] = EMPTY;
+        --engine.windowStones;
+    }
+    board[x][y] = EMPTY;
+    --engine.windowStones;
+    return wins;
+}
+
+// Side a holds a five point and the side to move none: the side to move must
+// block the first one, and the position after the block decides.
+double blockFivePoint(int a) {
+    const int n = engine.windowSide;
+    const int own = sideIndex(a), other = sideIndex(-a);
+    const AnalysisState& an = engine.analysis;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (evalJustMovedWeight[an.comboCodes[own][x][y]] < FIVE_POINT_THRESHOLD) continue;
+            // Under renju black may be unable to block: the point is withheld
+            // as forbidden (code 0), which drives this sum negative.
+            if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
+                                        oppComboValue[an.comboCodes[own][x][y]]) < 0)
+                return PROVEN_SCORE;
+            engine.windowBoard[x][y] = -a;
+            ++engine.windowStones;
+            updateAnalysis();
+            const double r = evaluate(-a);
+            --engine.windowStones;
+            engine.windowBoard[x][y] = EMPTY;
+            return -r;
+        }
+    // A sum of 256 threat units cannot arise without a five point of a.
+    assert(false && "threat units of a five point without one");
+    return -PROVEN_SCORE;
+}
+
+} // namespace
+
+double evaluate(int a) {
+    const int n = engine.windowSide;
+    const int own = sideIndex(a), other = sideIndex(-a);
+    const AnalysisState& an = engine.analysis;
+
+    double justMoved = 0, toMove = 0;
+    int crowding = 0;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            const int v = engine.windowBoard[x][y];
+            if (v == EMPTY) {
+                justMoved += evalJustMovedWeight[an.comboCodes[own][x][y]];
+                toMove += evalToMoveWeight[an.comboCodes[other][x][y]];
+            } else {
+                const int penalty = crowdingPenalty(x, y, v, n);
+                crowding += v == a ? -penalty : penalty;
+            }
+        }
+
+    const double d = justMoved - toMove;
+    const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
+    if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary;
+
+    // Threat units, rounded to the nearest integer.
+    const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
+    if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
+    if (units >= 256) return blockFivePoint(a);
+    if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
+    if (units >= 0) {
+        // A positive imbalance this large needs a five point of a, handled above.
+        assert(false && "threat band 0..255 cannot arise with these weights");
+        return -PROVEN_SCORE;
+    }
+
+    // One or more four-three points of the side to move.
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            if (engine.windowBoard[x][y] == EMPTY &&
+                evalToMoveWeight[an.comboCodes[other][x][y]] >= BAND_LIMIT &&
+                fourThreeWins(a, x, y))
+                return -PROVEN_SCORE;
+    return ordinary - THREAT_UNIT * units;
+}
+
+} // namespace kestrelon
