@@ -12,4 +12,4 @@ double evaluate(int a);
 extern const double evalJustMovedWeight[92];
 extern const double evalToMoveWeight[92];
 
-}  // namespace kestrelon
+} // namespace kestrelon
