@@ -1,0 +1,321 @@
+#include "AI/AIx.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+#include "AI/candidates.h"
+#include "AI/tt.h"
+#include "Value/ValueW.h"
+#include "Value/analysis.h"
+#include "core/engine_state.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr int LATE_MOVE_MODULUS = 15;
+constexpr double REDUCTION_SLOPE = 0.9;
+// Moves that only make a four or a three are charged a little, so that
+// quiet moves of the same value are preferred to spending a threat.
+constexpr double LEVEL_FOUR_PENALTY = 3.0;
+constexpr double LEVEL_THREE_PENALTY = 2.0;
+// Proven results stored as exact are good at any depth.
+constexpr int PROVEN_DEPTH_BONUS = 10;
+constexpr int LOST_SCORE = -WIN_SCORE;
+constexpr int NO_MOVE_SCORE = -WIN_SCORE - 1; // below any loss
+
+bool stopSeen() {
+    return engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE;
+}
+bool aborted() {
+    return engine.searchAborted.load(std::memory_order_relaxed);
+}
+void markAborted() {
+    engine.searchAborted.store(true, std::memory_order_relaxed);
+}
+
+int entryPriority(double depth) {
+    return int(10 * engine.moveCount + depth);
+}
+
+// The analysis is one flat block; each ply keeps its own copy so that the
+// parent continues with its analysis after the child took its move back.
+void saveAnalysis() {
+    engine.analysisSnapshots[engine.searchPly] = engine.analysis;
+}
+void restoreAnalysis() {
+    engine.analysis = engine.analysisSnapshots[engine.searchPly];
+}
+
+void makeMove(int move, int side) {
+    const int n = engine.windowSide;
+    ++engine.searchPly;
+    engine.selectiveDepth = std::max(engine.selectiveDepth, engine.searchPly);
+    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
+    ++engine.windowStones;
+    engine.windowBoard[move % n][move / n] = side;
+}
+
+void unmakeMove(int move) {
+    const int n = engine.windowSide;
+    --engine.windowStones;
+    engine.windowBoard[move % n][move / n] = EMPTY;
+    --engine.searchPly;
+    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
+}
+
+// Proven scores are counted from the root, so that a quicker win scores more.
+int provenFromRoot(int v) {
+    if (v >= PROVEN_SCORE) return WIN_SCORE - engine.searchPly;
+    if (v <= -PROVEN_SCORE) return engine.searchPly - WIN_SCORE;
+    return v;
+}
+
+SearchResult scoreLeaf(int side) {
+    saveAnalysis();
+    updateAnalysis();
+    const int v = provenFromRoot(int(-evaluate(-side)));
+    restoreAnalysis();
+    storeEntry(v, -1, BOUND_EXACT, 0, 10 * engine.moveCount);
+    return {int16_t(v), -1};
+}
+
+// K of the K-best mode; 0 is the ordinary mode. Counts beyond the list are
+// held to its capacity.
+int multiBestMode() {
+    return std::clamp(engine.multiBestCount, 0, ROOT_BEST_CAPACITY);
+}
+
+// Keeps the list sorted by value, highest first: the move's entry (or a free
+// one, or the last one when X beats it) is overwritten and bubbled into place.
+void updateRootBest(int k, int move, int x) {
+    RootBestEntry* list = engine.rootBestList;
+    int i = 0;
+    while (i < k && list[i].move != move && list[i].move != -1) ++i;
+    if (i == k) {
+        if (x <= list[k - 1].value) return;
+        i = k - 1;
+    }
+    const int delta = x - list[i].value;
+    list[i] = {move, x, engine.iteration};
+    if (delta > 0)
+        for (; i > 0 && list[i].value > list[i - 1].value; --i) std::swap(list[i], list[i - 1]);
+    else if (delta < 0)
+        for (; i <= k - 2 && list[i].value < list[i + 1].value; ++i)
+            std::swap(list[i], list[i + 1]);
+}
+
+int onlyAllowedRootMove() {
+    const int n = engine.windowSide;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (engine.rootAllowed[x][y]) return y * n + x;
+    return -1;
+}
+
+int movePenalty(const NodeMoves& node, int move, bool isRoot) {
+    const int level = node.moverLevel[move];
+    int pen = level == LEVEL_FOUR    ? int(LEVEL_FOUR_PENALTY)
+              : level == LEVEL_THREE ? int(LEVEL_THREE_PENALTY)
+                                     : 0;
+    if (isRoot) pen += rootEdgePenalty(move % engine.windowSide, move / engine.windowSide);
+    return pen;
+}
+
+// The value of the move just made, for the side that made it, from a child
+// search in the window (alpha, beta) shifted by the move's penalty.
+int childValue(int cap, double depth, int alpha, int beta, int pen, int lateCount) {
+    SearchResult child;
+    alphaBeta(child, cap, depth, -(beta + pen), -(alpha + pen), 0, lateCount);
+    return -child.value - pen;
+}
+
+struct MoveSearch {
+    int cap;       // the children's candidate cap
+    double depth;  // this node's remaining depth
+    int lateCount; // the counter handed to the child
+    int pen;
+};
+
+// Searches the move just made: a null window once a principal move exists,
+// widening when it lands inside the window, and without the late-move
+// reduction when a reduced move looks better than the best so far.
+int searchMove(const MoveSearch& move, double reduction, int extra, int alpha, int beta,
+               bool pvFound, int best) {
+    for (;;) {
+        const double childDepth = move.depth - reduction;
+        int x;
+        bool recheck;
+        if (!pvFound) {
+            x = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
+            recheck = x < PROVEN_SCORE && x > alpha;
+        } else {
+            x = childValue(move.cap, childDepth, alpha, alpha + 1, move.pen, move.lateCount);
+            if (x <= alpha)
+                recheck = false;
+            else if (x >= beta)
+                recheck = x < PROVEN_SCORE;
+            else {
+                x = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
+                recheck = x < PROVEN_SCORE && x > alpha;
+            }
+        }
+        if (!recheck || x <= best || extra == 0 || aborted()) return x;
+        reduction -= extra;
+        extra = 0;
+    }
+}
+
+// What the root answers when the search is cut short while it searches the
+// move at list position i.
+SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
+    if (i == 0) return engine.bestResult;
+    if (best > -PROVEN_SCORE) return {int16_t(best), int16_t(bestMove)};
+    return {int16_t(LOST_SCORE), int16_t(move)}; // not refuted, unlike the others
+}
+
+// The move loop and the end of an interior node.
+SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int alpha, int beta,
+                         bool isRoot, int lateCount, int entryAlpha, int entryBeta) {
+    const int side = node.mover;
+    const int width = std::min(node.count, candidateCap);
+    const int k = isRoot ? multiBestMode() : 0;
+    int best = NO_MOVE_SCORE, bestMove = -1, bound = BOUND_UPPER;
+
+    if (width > 0) {
+        const double base = baseReduction(width);
+        int childCap = candidateCap;
+        if (engine.widthDenominator != 1)
+            childCap = std::min(candidateCap * engine.widthNumerator / engine.widthDenominator + 1,
+                                candidateCap);
+        bool pvFound = false;
+        int u = lateCount;
+        for (int i = 0; i < width; ++i) {
+            const int move = selectCandidate(node, i);
+            makeMove(move, side);
+            const LateMoveStep late = advanceLateCount(u, i);
+            u = late.carried;
+            const MoveSearch search{childCap, depth, u, movePenalty(node, move, isRoot)};
+            const int x =
+                searchMove(search, base + late.extra, late.extra, alpha, beta, pvFound, best);
+            unmakeMove(move);
+
+            if (aborted())
+                return isRoot ? abortedRootResult(i, best, bestMove, move)
+                              : SearchResult{int16_t(LOST_SCORE), -1};
+            if (k == 0) {
+                if (x > best) best = x;
+                if (x > alpha) {
+                    bestMove = move;
+                    bound = BOUND_EXACT;
+                    alpha = x;
+                    pvFound = true;
+                }
+                if (x >= PROVEN_SCORE) break;
+                if (alpha >= beta) {
+                    bound = BOUND_LOWER;
+                    break;
+                }
+            } else {
+                updateRootBest(k, move, x);
+                if (x > best) {
+                    best = x;
+                    bestMove = move;
+                    bound = BOUND_EXACT;
+                }
+                // Later moves need only beat the K-th best to enter the list.
+                if (x > alpha) {
+                    pvFound = true;
+                    alpha = std::max(alpha, engine.rootBestList[k - 1].value);
+                }
+                if (engine.rootBestList[k - 1].value >= PROVEN_SCORE) break;
+            }
+        }
+    }
+
+    int bonus = 0;
+    if ((best >= PROVEN_SCORE && best > entryAlpha) ||
+        (best <= -PROVEN_SCORE && best < entryBeta)) {
+        bound = BOUND_EXACT;
+        bonus = PROVEN_DEPTH_BONUS;
+    }
+    storeEntry(best, bestMove, bound, int(depth + bonus), entryPriority(depth));
+    restoreAnalysis();
+    return {int16_t(best), int16_t(bestMove)};
+}
+
+SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
+                        int lateCount) {
+    if (engine.maxNode != 0 && engine.nodeCount >= engine.maxNode && !engine.nodeLimitHit) {
+        requestStop();
+        engine.nodeLimitHit = 1;
+    }
+    if (stopSeen()) {
+        markAborted();
+        return {0, -1};
+    }
+    if (aborted()) return {0, -1};
+    ++engine.nodeCount;
+
+    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int entryAlpha = alpha, entryBeta = beta;
+    const ProbeOutcome probe = probeTable(int(depth), alpha, beta, isRoot);
+    if (probe.cutoff) return probe.result;
+
+    // The snapshot stack ends at SNAPSHOT_PLIES: a line that long is scored
+    // where it stands, whatever depth it has left.
+    if (depth <= 0 || engine.searchPly >= SNAPSHOT_PLIES) return scoreLeaf(side);
+
+    saveAnalysis();
+    updateAnalysis();
+    NodeMoves node;
+    const CandidateVerdicts verdicts = generateCandidates(node, probe.hashMove, isRoot);
+    if (verdicts.immediateFive >= 0) {
+        const int v = WIN_SCORE - engine.searchPly;
+        storeEntry(v, verdicts.immediateFive, BOUND_EXACT, int(depth), entryPriority(depth));
+        return {int16_t(v), int16_t(verdicts.immediateFive)};
+    }
+    if (verdicts.winFlag) {
+        restoreAnalysis();
+        const int entry = greatestKeyEntry(node);
+        return {int16_t(WIN_SCORE), int16_t(entry >= 0 ? node.list[entry].move : -1)};
+    }
+    if (verdicts.forcedCount > 0 && node.count > 0) keepGreatestOnly(node);
+
+    if (isRoot) {
+        if (engine.rootAllowedCount <= 0) {
+            markAborted();
+            return {int16_t(LOST_SCORE), -1};
+        }
+        if (engine.rootAllowedCount == 1) {
+            markAborted();
+            const int move = onlyAllowedRootMove();
+            assert(move >= 0 && "rootAllowedCount is 1 but no root cell is allowed");
+            if (move < 0) return {int16_t(LOST_SCORE), -1};
+            return {engine.bestResult.value, int16_t(move)};
+        }
+    }
+    return searchMoves(node, candidateCap, depth, alpha, beta, isRoot, lateCount, entryAlpha,
+                       entryBeta);
+}
+
+} // namespace
+
+double baseReduction(int width) {
+    return std::max(0.0, 1 - REDUCTION_SLOPE +
+                             REDUCTION_SLOPE * std::log(width) / std::log(engine.widthReference));
+}
+
+LateMoveStep advanceLateCount(int lateCount, int i) {
+    const int u = lateCount + i;
+    return {u % LATE_MOVE_MODULUS, u / LATE_MOVE_MODULUS};
+}
+
+void alphaBeta(SearchResult& result, int candidateCap, double depth, int alpha, int beta,
+               int isRoot, int lateCount) {
+    result = searchNode(candidateCap, depth, alpha, beta, isRoot != 0, lateCount);
+}
+
+} // namespace kestrelon
