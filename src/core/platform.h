@@ -8,7 +8,9 @@ namespace kestrelon {
 
 // The think thread recurses through the principal search, the evaluation and
 // the renju rules; it gets an explicit stack instead of the platform default
-// (which is as small as 1 MiB on Windows).
+// (which is as small as 1 MiB on Windows). The deepest search, 101 plies of
+// about 9 KiB each plus the leaf's analysis, needs about 1 MiB; the rest is
+// headroom, and costs only address space.
 constexpr std::size_t THINK_STACK_BYTES = std::size_t(64) << 20;
 constexpr std::size_t TIMER_STACK_BYTES = std::size_t(256) << 10;
 
