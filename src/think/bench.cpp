@@ -30,15 +30,32 @@ struct BenchPosition {
 // forced win; 15 x 15 and 20 x 20. The node total over them is a signature of
 // the search: it changes only when the search does.
 constexpr BenchPosition benchPositions[] = {
-    {"free opening 15", 15, 0, 0, "7,7 8,8 8,6 6,8 9,7 7,9", 40000},
+    {"free opening 15", 15, 0, 0, "7,7 6,8 7,9 7,6 6,9 8,9", 40000},
     {"free middle game 15", 15, 0, 0,
-     "7,7 8,7 7,8 7,6 8,9 6,7 9,10 10,11 6,8 8,8 5,9 4,10 6,9 9,8 6,10 6,11", 60000},
-    {"exact five tactical 15", 15, 1, 0, "7,7 8,8 7,8 7,9 6,9 8,7 8,10 5,8 6,7 6,6", 40000},
-    {"renju opening 15", 15, 0, 1, "7,7 8,6 8,8 6,8 9,7 7,9", 40000},
-    {"renju forced win 15", 15, 0, 1, "7,7 7,8 8,7 6,7 9,7 10,7 8,8 9,9 8,6 8,5 7,6 1,1", 40000},
-    {"free middle game 20", 20, 0, 0, "10,10 11,11 10,11 10,12 11,10 9,10 12,12 13,13 9,11 12,9",
+     "7,7 6,8 7,9 7,6 6,9 8,9 8,8 6,6 6,10 9,7 7,10 8,6 5,6 7,5 6,4 9,6", 40000},
+    {"exact five middle game 15", 15, 1, 0,
+     "7,7 8,6 7,5 7,4 7,8 9,6 7,6 7,9 8,5 6,7 8,8 6,5 6,6 9,9 5,7 4,8 9,8 6,8 8,9 5,8 5,6 7,10 "
+     "8,11 8,10 9,10 7,11",
      40000},
-    {"exact five opening 20", 20, 1, 0, "10,10 11,9 9,11 11,11 11,10 12,10", 40000},
+    {"exact five crowded 15", 15, 1, 0,
+     "7,7 8,6 7,5 7,4 7,8 9,6 7,6 7,9 8,5 6,7 8,8 6,5 6,6 9,9 5,7 4,8 9,8 6,8 8,9 5,8 5,6 7,10 "
+     "8,11 8,10 9,10 7,11 10,8 11,8 10,9 10,11 11,10 8,7 7,12 6,13 5,5 4,4",
+     40000},
+    {"renju opening 15", 15, 0, 1, "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6", 40000},
+    {"renju defence 15", 15, 0, 1,
+     "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6 9,6 9,8 6,5 5,6 10,9 5,5 10,7 11,8 10,8 10,10 9,9 7,9 "
+     "10,5 10,6 9,5 7,5 11,7",
+     40000},
+    {"renju forced win 15", 15, 0, 1,
+     "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6 9,6 9,8 6,5 5,6 10,9 5,5 10,7 11,8 10,8 10,10 9,9 7,9 "
+     "10,5 10,6 9,5 7,5 11,7 8,10",
+     40000},
+    {"free middle game 20", 20, 0, 0,
+     "10,10 11,9 12,10 9,10 11,11 9,9 12,9 9,12 9,11 12,11 10,12 9,13 13,10 14,10", 40000},
+    {"renju middle game 20", 20, 0, 1,
+     "10,10 11,9 12,10 13,10 13,9 11,11 12,11 10,9 11,8 8,9 9,9 9,8 8,10 9,10 7,11 10,8 7,8 "
+     "8,7 7,6 10,7",
+     40000},
 };
 
 int parseMoves(const char* text) {
@@ -98,7 +115,7 @@ void runBenchPositions() {
         outputStream = console;
         if (sink) std::rewind(sink);
         totalNodes += outcome.nodes;
-        writeLine("%-24s move %d,%d nodes %lld\n", position.name, outcome.x, outcome.y,
+        writeLine("%-28s move %d,%d nodes %lld\n", position.name, outcome.x, outcome.y,
                   (long long)outcome.nodes);
     }
     int64_t elapsed = nowMs() - start;
