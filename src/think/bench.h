@@ -5,4 +5,4 @@ namespace kestrelon {
 
 int runBench();
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -5,8 +5,7 @@
 namespace kestrelon {
 
 int searchEntry();
-int searchDriver(int maxIterations, int widthReference, int widthNumerator,
-                 int widthDenominator);
+int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator);
 void timerThread();
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -6,4 +6,4 @@ namespace kestrelon {
 int fallbackMove();
 int fallbackScore(int x, int y, int s);
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -6,4 +6,4 @@ namespace kestrelon {
 // s is the side to move; threatened: the opponent has a forced win by fours.
 void rootDefenceFilter(int s, bool threatened);
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -1,7 +1,93 @@
 #include "think/think.h"
 
+#include "Value/analysis.h"
+#include "core/engine_state.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "think/driver.h"
+
 namespace kestrelon {
 
-void requestMove() {}
+// Puts the record's stones on a cleared window; the first player's stones
+// stand at the even positions of the record.
+void loadWindow(const WindowCut& cut) {
+    const int n = cut.side;
+    engine.windowSide = n;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = EMPTY;
+    engine.windowStones = 0;
 
-}  // namespace kestrelon
+    // The analysis is redone from scratch for the empty window; the stones
+    // are picked up by the driver's incremental update.
+    invalidateAnalysis();
+    updateAnalysis();
+
+    for (int i = 0; i < engine.moveCount; ++i) {
+        int m = engine.gameMoves[i];
+        engine.windowBoard[moveCodeX(m) - cut.x0][moveCodeY(m) - cut.y0] =
+            i % 2 == 0 ? BLACK : WHITE;
+    }
+    engine.windowStones = engine.moveCount;
+}
+
+namespace {
+
+// A search never returns an index off the window; should it, the first free
+// board point keeps the answer legal.
+bool firstFreePoint(int& x, int& y) {
+    for (y = 0; y < engine.boardSize; ++y)
+        for (x = 0; x < engine.boardSize; ++x) {
+            bool used = false;
+            for (int i = 0; i < engine.moveCount && !used; ++i)
+                used = engine.gameMoves[i] == moveCode(x, y);
+            if (!used) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void requestMove() {
+    // Raised here, before the thread exists: a YXSTOP or any other command read
+    // in the moment before the thread runs must already see the engine busy.
+    // The stop flag is cleared first, here and not when the search begins, so
+    // that a YXSTOP read while the thread prepares the window is not lost.
+    engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
+    engine.thinking.store(1, std::memory_order_relaxed);
+    if (!startDetachedThread(thinkThread, THINK_STACK_BYTES)) thinkThread();
+}
+
+void thinkThread() {
+    engine.timeBudget.store(base15(), std::memory_order_relaxed);
+    engine.thinking.store(1, std::memory_order_relaxed);
+
+    if (engine.moveCount == 0) {
+        answerMove(engine.boardSize / 2, engine.boardSize / 2);
+        return;
+    }
+    WindowCut cut = cutWindow();
+    loadWindow(cut);
+    int r = searchEntry();
+    const int n = cut.side;
+    if (r >= 0 && r < n * n) {
+        answerMove(cut.x0 + r % n, cut.y0 + r / n);
+        return;
+    }
+    int x = 0, y = 0;
+    if (firstFreePoint(x, y))
+        answerMove(x, y);
+    else
+        engine.thinking.store(0, std::memory_order_release);
+}
+
+void answerMove(int x, int y) {
+    const int code = moveCode(x, y);
+    // The record holds the answer before the loop may touch it again: the
+    // release store publishes it to the loop's acquire load of the flag.
+    engine.gameMoves[engine.moveCount] = code;
+    engine.moveCount = engine.moveCount + 1;
+    engine.thinking.store(0, std::memory_order_release);
+    writeLine("%d,%d\n", moveCodeX(code), moveCodeY(code));
+}
+
+} // namespace kestrelon

@@ -16,5 +16,7 @@ struct WindowCut {
 };
 // The search window for the current record, board size and static setting.
 WindowCut cutWindow();
+// Clears the window to the cut, analyses it empty and puts the record's stones on it.
+void loadWindow(const WindowCut& cut);
 
-}  // namespace kestrelon
+} // namespace kestrelon

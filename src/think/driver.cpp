@@ -1,0 +1,172 @@
+#include "think/driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "AI/AIx.h"
+#include "AI/tt.h"
+#include "Value/analysis.h"
+#include "core/clock.h"
+#include "core/engine_state.h"
+#include "core/output.h"
+#include "core/platform.h"
+#include "think/fallback.h"
+#include "think/root_defence.h"
+#include "threat/vcf.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+int64_t elapsedSince(int64_t start) {
+    return nowMs() - start;
+}
+
+bool isStable(const SearchResult& res, const SearchResult& prev1, const SearchResult& prev2) {
+    return res.value > prev1.value - 5 && res.move == prev1.move && prev1.move == prev2.move;
+}
+
+void writeIterationLine(const SearchResult& res, int n) {
+    writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", engine.iteration + 1, res.move % n,
+              res.move / n, int(res.value), int(elapsedSince(engine.reportStart)));
+}
+
+// The K-best line goes out together with the report line that follows it.
+void writeBestList(int k, int n) {
+    char text[8000];
+    std::strcpy(text, "KVLBESTRESULT ");
+    std::size_t length = std::strlen(text);
+    for (int i = 0; i < k; ++i) {
+        const RootBestEntry& entry = engine.rootBestList[i];
+        char item[20];
+        int written = std::snprintf(item, sizeof item, "%d,%d,%d,%d;", entry.move % n,
+                                    entry.move / n, entry.value, entry.iteration + 1);
+        if (written < 0 || length + std::size_t(written) >= sizeof text) break;
+        std::memcpy(text + length, item, std::size_t(written) + 1);
+        length += std::size_t(written);
+    }
+    writeUnflushed("%s\n", text);
+}
+
+void writeReport(int dLast, int dMax) {
+    int64_t el = elapsedSince(engine.reportStart);
+    long long speed = el > 0 ? (long long)(engine.nodeCount * 1000 / el) : 0;
+    writeLine("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n",
+              (long long)engine.nodeCount, int(el), speed, dLast + 1, dMax,
+              int(engine.bestResult.value));
+}
+
+} // namespace
+
+void timerThread() {
+    for (;;) {
+        sleepOneMillisecond();
+        if (engine.stopRequest.load(relaxed) != STOP_NONE) break;
+        if (elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed)) break;
+    }
+    std::lock_guard<std::mutex> lock(engine.stateMutex);
+    engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
+}
+
+// The stop flag was cleared when the move was requested (requestMove); a stop
+// asked since then ends this search at its first node.
+int searchEntry() {
+    engine.deepeningTimeUp = 0;
+    engine.searchStart = nowMs();
+    // Without a timer nothing would end the search or mark its end: stop at
+    // once and answer with whatever the driver finds without searching.
+    if (!startDetachedThread(timerThread, TIMER_STACK_BYTES))
+        engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
+
+    int r = searchDriver(24, 60, 1, 1);
+
+    {
+        std::lock_guard<std::mutex> lock(engine.stateMutex);
+        if (engine.stopRequest.load(relaxed) == STOP_TIMER_ENDED) return r;
+        engine.stopRequest.store(STOP_ASKED, relaxed);
+    }
+    while (engine.stopRequest.load(relaxed) != STOP_TIMER_ENDED) sleepOneMillisecond();
+    return r;
+}
+
+int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator) {
+    const int n = engine.windowSide;
+    engine.searchAborted.store(false, relaxed);
+    engine.nodeLimitHit = 0;
+
+    engine.timeBudget.store(base15(), relaxed);
+    writeLine("MESSAGE Expected time=%lldms\n", (long long)base15());
+
+    engine.nodeCount = 0;
+    engine.reportStart = nowMs();
+    engine.maxIterations = maxIterations;
+    engine.widthReference = widthReference;
+    engine.widthNumerator = widthNumerator;
+    engine.widthDenominator = widthDenominator;
+
+    engine.positionHash = windowHash();
+    if (engine.windowStones <= 0) return fallbackMove();
+
+    const int s = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    int own = vcfSearch(1, s, 8);
+    if (own < n * n) {
+        writeLine("MESSAGE Here it is!\n");
+        return own;
+    }
+    int threat = vcfSearch(1, -s, 7);
+
+    engine.searchPly = 0;
+    engine.selectiveDepth = 0;
+    updateAnalysis();
+    for (auto& column : engine.rootAllowed)
+        for (int& cell : column) cell = 0;
+    engine.rootAllowedCount = 0;
+    rootDefenceFilter(s, threat < n * n);
+
+    engine.bestResult = SearchResult{0, -1};
+    const int k = engine.multiBestCount;
+    for (int i = 0; i < k; ++i) engine.rootBestList[i] = RootBestEntry{-1, -20000, -1};
+
+    SearchResult prev1{0, 0}, prev2{0, 0};
+    int dLast = 0, dMax = 0;
+    engine.iteration = 0;
+    for (;;) {
+        prev2 = prev1;
+        prev1 = engine.bestResult;
+        SearchResult res;
+        alphaBeta(res, 60, double(engine.iteration + 1), -20000, 20000, 1, 0);
+        engine.bestResult = res;
+
+        engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);
+        engine.deepeningTimeUp =
+            k == 0 && elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed) / 3;
+
+        if (engine.iteration == 0 || engine.nodeCount >= 2 * engine.iteration + 2)
+            writeIterationLine(res, n);
+        else
+            std::fflush(outputStream);
+
+        if (engine.searchAborted.load(relaxed)) break;
+        dMax = std::max(dMax, engine.selectiveDepth);
+        dLast = std::max(dLast, engine.iteration);
+        if ((k == 0 && res.value >= PROVEN_SCORE) || res.value <= -PROVEN_SCORE ||
+            engine.deepeningTimeUp) {
+            ++engine.iteration;
+            break;
+        }
+        if (++engine.iteration > engine.maxIterations) break;
+    }
+    engine.searchAborted.store(false, relaxed);
+
+    if (k > 0) writeBestList(k, n);
+    writeReport(dLast, dMax);
+
+    if (engine.bestResult.move != -1) return engine.bestResult.move;
+    writeLine("MESSAGE Er...\n");
+    return fallbackMove();
+}
+
+} // namespace kestrelon
