@@ -138,7 +138,7 @@ TEST(WindowsEngine, PlaysAWholeGameAgainstTheNativeEngine) {
     if (words.empty()) GTEST_SKIP() << WINDOWS_ENGINE_VARIABLE << " is not set";
 
     EngineProcess windowsProcess(words, lineEndOf(words));
-    EngineProcess nativeProcess(KESTRELON_BINARY, {});
+    EngineProcess nativeProcess({KESTRELON_BINARY}, LineEnd::Lf);
     // The Windows build moves first, from the empty board.
     const Player players[2] = {{"windows", windowsProcess}, {"native", nativeProcess}};
     for (const Player& player : players) ASSERT_NO_FATAL_FAILURE(startGame(player));

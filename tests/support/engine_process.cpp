@@ -74,20 +74,17 @@ LineEnd lineEndOf(const std::vector<std::string>& command) {
     return std::any_of(command.begin(), command.end(), endsWithExe) ? LineEnd::CrLf : LineEnd::Lf;
 }
 
-EngineProcess::EngineProcess() {
-    const std::vector<std::string> command = commandFromEnvironment();
-    if (command.empty()) {
-        spawn({KESTRELON_BINARY}, false);
-    } else {
-        lineEnd_ = lineEndOf(command);
-        spawn(command, true);
-    }
-}
+EngineProcess::EngineProcess() : EngineProcess(KESTRELON_BINARY, {}) {}
 
 EngineProcess::EngineProcess(const std::string& binary, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{binary};
+    std::vector<std::string> command = commandFromEnvironment();
+    const bool replaced = binary == KESTRELON_BINARY && !command.empty();
+    if (replaced)
+        lineEnd_ = lineEndOf(command);
+    else
+        command = {binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    spawn(command, false);
+    spawn(command, replaced);
 }
 
 EngineProcess::EngineProcess(const std::vector<std::string>& command, LineEnd lineEnd)

@@ -17,9 +17,9 @@ namespace kestrelon::test {
 using std::chrono::milliseconds;
 
 // When set and not blank, this environment variable replaces the engine built
-// with the tests, for every EngineProcess started with the default
-// constructor: a command line split on blanks, such as
-// "/usr/lib/wine/wine64 /path/pbrain-kestrelon.exe".
+// with the tests (KESTRELON_BINARY) wherever an EngineProcess would start it:
+// a command line split on blanks, such as
+// "/usr/lib/wine/wine64 /path/pbrain-kestrelon.exe". Arguments follow it.
 inline constexpr const char* ENGINE_COMMAND_VARIABLE = "KESTRELON_ENGINE_COMMAND";
 
 // A command line split on blanks (spaces and tabs); no quoting.
@@ -45,9 +45,11 @@ class EngineProcess {
     // Starts the engine built with the tests (KESTRELON_BINARY), or the
     // command named by ENGINE_COMMAND_VARIABLE with lineEndOf its words.
     EngineProcess();
+    // The same for a binary equal to KESTRELON_BINARY; any other binary is
+    // started as it is. The arguments follow the binary or the command.
     EngineProcess(const std::string& binary, const std::vector<std::string>& arguments);
     // Starts command[0] (looked up on PATH when it has no slash) with the
-    // rest as its arguments.
+    // rest as its arguments, whatever the environment says.
     EngineProcess(const std::vector<std::string>& command, LineEnd lineEnd);
     // Closes the child's input, gives it a moment to exit, then kills it.
     ~EngineProcess();
