@@ -67,8 +67,10 @@ void timerThread() {
         if (engine.stopRequest.load(relaxed) != STOP_NONE) break;
         if (elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed)) break;
     }
+    // Release: the search entry's acquire wait for the 2 then orders this
+    // thread's last reading of searchStart before the next search rewrites it.
     std::lock_guard<std::mutex> lock(engine.stateMutex);
-    engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
+    engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_release);
 }
 
 // The stop flag was cleared when the move was requested (requestMove); a stop
@@ -88,7 +90,8 @@ int searchEntry() {
         if (engine.stopRequest.load(relaxed) == STOP_TIMER_ENDED) return r;
         engine.stopRequest.store(STOP_ASKED, relaxed);
     }
-    while (engine.stopRequest.load(relaxed) != STOP_TIMER_ENDED) sleepOneMillisecond();
+    while (engine.stopRequest.load(std::memory_order_acquire) != STOP_TIMER_ENDED)
+        sleepOneMillisecond();
     return r;
 }
 
