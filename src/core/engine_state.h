@@ -112,15 +112,22 @@ inline void requestStop() {
     engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed);
 }
 
+// The budget keeps 100 ms in reserve below the smaller limit. A manager may
+// send any 64-bit value, so a limit near the most negative one stays there
+// instead of wrapping round to a budget of centuries.
+inline int64_t budgetBelow(int64_t byMatch) {
+    constexpr int64_t RESERVE_MS = 100;
+    const int64_t limit = byMatch < engine.timeoutTurn ? byMatch : engine.timeoutTurn;
+    return limit < INT64_MIN + RESERVE_MS ? INT64_MIN : limit - RESERVE_MS;
+}
+
 // The time budget of a search, from the remaining match time and the turn limit.
 inline int64_t base15() {
-    int64_t byMatch = engine.timeLeft / 15;
-    return (byMatch < engine.timeoutTurn ? byMatch : engine.timeoutTurn) - 100;
+    return budgetBelow(engine.timeLeft / 15);
 }
 
 inline int64_t base7() {
-    int64_t byMatch = engine.timeLeft / 7;
-    return (byMatch < engine.timeoutTurn ? byMatch : engine.timeoutTurn) - 100;
+    return budgetBelow(engine.timeLeft / 7);
 }
 
 }  // namespace kestrelon
