@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Value/analysis_undo.h"
 #include "Value/patterns.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
@@ -73,6 +74,7 @@ void markChanges(ViewMarks& marks, int n) {
             continue;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
+            journalCell(x, y); // step 4 copies the row into the cached board
             markViews(marks, x, y, ALL_VIEWS);
             for (const WalkDirection& dir : WALK_DIRECTIONS) markWalk(marks, x, y, dir, reach, n);
         }
@@ -266,6 +268,7 @@ void updateAnalysis() {
         for (int y = marks.lowY[x]; y <= marks.highY[x]; ++y) {
             const uint8_t views = marks.views[x][y];
             if (views == 0 || engine.windowBoard[x][y] != EMPTY) continue;
+            journalPoint(x, y);
             for (int d = 0; d < VIEW_COUNT; ++d)
                 if (views & (1 << d)) analysePointLine(x, y, d);
             summarisePoint(x, y);
