@@ -1,5 +1,8 @@
 #include "Value/analysis.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -13,27 +16,22 @@ namespace kestrelon {
 namespace {
 
 // Which views of which points need a new line code in this update: bit d of
-// views[x][y] for view d, and per row the range of y that holds any bit.
+// views[x][y] for view d, and per row x the points y that hold any bit.
 struct ViewMarks {
     uint8_t views[MAX_SIDE][MAX_SIDE];
-    int lowY[MAX_SIDE];
-    int highY[MAX_SIDE];
+    uint32_t rows[MAX_SIDE];
 };
 
 constexpr uint8_t ALL_VIEWS = 0xF;
 
 void clearMarks(ViewMarks& marks, int n) {
     std::memset(marks.views, 0, sizeof marks.views);
-    for (int x = 0; x < n; ++x) {
-        marks.lowY[x] = MAX_SIDE;
-        marks.highY[x] = -1;
-    }
+    for (int x = 0; x < n; ++x) marks.rows[x] = 0;
 }
 
 void markViews(ViewMarks& marks, int x, int y, uint8_t views) {
     marks.views[x][y] |= views;
-    if (y < marks.lowY[x]) marks.lowY[x] = y;
-    if (y > marks.highY[x]) marks.highY[x] = y;
+    marks.rows[x] |= 1u << y;
 }
 
 struct WalkDirection {
@@ -46,15 +44,21 @@ constexpr WalkDirection WALK_DIRECTIONS[8] = {
     {0, 1, 0}, {0, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 1, 3}, {-1, -1, 3}, {-1, 1, 2}, {1, -1, 2},
 };
 
+// Cells a walk from coordinate c can take with step d before it leaves 0 .. n-1.
+int roomAlong(int c, int d, int n) {
+    return d > 0 ? n - 1 - c : d < 0 ? c : MAX_SIDE;
+}
+
 // A changed cell can alter the code of a point only when the point's scan can
 // reach it: past empty cells and stones of the point's own colour. So beyond
 // the first stone met only that stone's colour lets the change through.
 void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int n) {
+    const int steps = std::min({reach, roomAlong(x, dir.dx, n), roomAlong(y, dir.dy, n)});
+    const uint8_t bit = uint8_t(1 << dir.view);
     int blocker = EMPTY;
-    for (int step = 0; step < reach; ++step) {
+    for (int step = 0; step < steps; ++step) {
         x += dir.dx;
         y += dir.dy;
-        if (x < 0 || x >= n || y < 0 || y >= n) return;
         const int v = engine.windowBoard[x][y];
         if (v != EMPTY) {
             if (blocker == EMPTY)
@@ -62,7 +66,7 @@ void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int 
             else if (v != blocker)
                 return;
         }
-        markViews(marks, x, y, uint8_t(1 << dir.view));
+        markViews(marks, x, y, bit);
     }
 }
 
@@ -100,10 +104,19 @@ void markPreviousDoubleThrees(ViewMarks& marks, int n) {
 
 // Step of the flat window-board index (x * 20 + y) per line position, by view.
 constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
+constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
 
-// Copies the cells of the view line through (x, y) that lineCodeAt can read
-// (five each way, up to the first sentinel) and returns the point's position.
-int copyScanRange(int view, int x, int y, int n, PaddedLine& line) {
+// The cells a scan from (x, y) along one view can read, as bit masks: bit i of
+// a right mask is the cell i + 1 positions after the point, bit i of a left
+// mask the cell i + 1 before it; `past` marks the positions beyond the window.
+// The point itself is the probe and is not read.
+struct ScanCells {
+    uint32_t blackRight, whiteRight, pastRight;
+    uint32_t blackLeft, whiteLeft, pastLeft;
+    uint32_t blackRightReversed, whiteRightReversed; // cell i + 1 at bit 4 - i
+};
+
+ScanCells readScanCells(int view, int x, int y, int n) {
     int k = 0;  // the point's position
     int lo = 0; // the positions lo .. hi of the line lie inside the window
     int hi = n - 1;
@@ -116,24 +129,128 @@ int copyScanRange(int view, int x, int y, int n, PaddedLine& line) {
         break;
     case 2:
         k = y;
-        lo = x + y - (n - 1) > 0 ? x + y - (n - 1) : 0;
-        hi = x + y < n - 1 ? x + y : n - 1;
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
         break;
     default:
         k = n - 1 - y;
-        lo = x - y > 0 ? x - y : 0;
-        hi = x - y + n - 1 < n - 1 ? x - y + n - 1 : n - 1;
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
         break;
     }
-    // Outside lo .. hi only the first sentinel on each side is ever read.
-    const int first = k - 5 < lo ? lo : k - 5;
-    const int last = k + 5 > hi ? hi : k + 5;
+    const int right = std::min(MAX_SCAN, hi - k);
+    const int left = std::min(MAX_SCAN, k - lo);
     const int stride = POSITION_STRIDE[view];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (first - k) * stride;
-    for (int p = first; p <= last; ++p, cell += stride) line.cell[p + 2] = *cell;
-    line.cell[first + 1] = OFF_BOARD;
-    line.cell[last + 3] = OFF_BOARD;
-    return k;
+    const int* point = &engine.windowBoard[0][0] + x * MAX_SIDE + y;
+    ScanCells c{0, 0, ~0u << right, 0, 0, ~0u << left, 0, 0};
+    for (int i = 0; i < right; ++i) {
+        const int v = point[(i + 1) * stride];
+        c.blackRight |= uint32_t(v == BLACK) << i;
+        c.whiteRight |= uint32_t(v == WHITE) << i;
+        c.blackRightReversed |= uint32_t(v == BLACK) << (MAX_SCAN - 1 - i);
+        c.whiteRightReversed |= uint32_t(v == WHITE) << (MAX_SCAN - 1 - i);
+    }
+    for (int i = 0; i < left; ++i) {
+        const int v = point[-(i + 1) * stride];
+        c.blackLeft |= uint32_t(v == BLACK) << i;
+        c.whiteLeft |= uint32_t(v == WHITE) << i;
+    }
+    return c;
+}
+
+// First table entry (minus the table's index base) of each scan extent pair.
+constexpr std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> SITUATION_OFFSET = [] {
+    std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> t{};
+    for (int u = 0; u <= MAX_SCAN; ++u)
+        for (int w = 0; w <= MAX_SCAN; ++w)
+            t[u][w] = patternSituationBase(u, w) - PATTERN_INDEX_BASE;
+    return t;
+}();
+
+// lineCodeAt for a stone of one side at the point: each scan runs over empty
+// cells and own stones and stops at the other colour, the window edge or after
+// five cells; the own stones it passed are the marks of the table index.
+int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft, uint32_t stopLeft,
+                 int table) {
+    const int w = std::countr_zero(stopRight | 1u << MAX_SCAN);
+    const int u = std::countr_zero(stopLeft | 1u << MAX_SCAN);
+    const uint32_t right = ownRightReversed >> (MAX_SCAN - w);
+    const uint32_t left = ownLeft & ((1u << u) - 1);
+    const uint8_t b = patternBytes[table + SITUATION_OFFSET[u][w] + int(left << w) + int(right)];
+    return (b >> 4) << 16 | (b & 0xF);
+}
+
+// Both sides' lineCodes of the empty point (x, y) in one view, as
+// analysePointLine defines them.
+void analyseView(int x, int y, int view, int n, int blackTable, int whiteTable) {
+    const ScanCells c = readScanCells(view, x, y, n);
+    auto& lineCodes = engine.analysis.lineCodes;
+    lineCodes[0][x][y][view] = scanLineCode(c.blackRightReversed, c.whiteRight | c.pastRight,
+                                            c.blackLeft, c.whiteLeft | c.pastLeft, blackTable);
+    lineCodes[1][x][y][view] = scanLineCode(c.whiteRightReversed, c.blackRight | c.pastRight,
+                                            c.whiteLeft, c.blackLeft | c.pastLeft, whiteTable);
+}
+
+// Table offsets of the two sides under the rules in force: the exact table
+// wherever only an exact five wins.
+int blackTableOffset() {
+    return engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0;
+}
+int whiteTableOffset() {
+    return engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0;
+}
+
+// What one line of a class adds to a point's summary, by the entry byte
+// (class << 4 | sub-count) of its lineCode.
+struct LineContribution {
+    uint8_t value; // the combining value
+    uint8_t level;
+    uint32_t counts; // threes, fours, fives and overlines, a byte each
+};
+
+constexpr uint32_t THREES = 1, FOURS = 1 << 8, FIVES = 1 << 16, OVERLINES = 1 << 24;
+
+constexpr std::array<LineContribution, 256> LINE_CONTRIBUTIONS = [] {
+    std::array<LineContribution, 256> t{};
+    for (int cls = 0; cls < 16; ++cls)
+        for (int count = 0; count < 16; ++count) {
+            LineContribution& c = t[cls << 4 | count];
+            // A line with two five points (a double four by itself) enters the
+            // combination as a three; an overline enters as nothing.
+            c.value = uint8_t(cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13);
+            switch (cls) {
+            case CLASS_THREE:
+            case CLASS_THREE_STRAIGHT:
+                c.level = LEVEL_THREE;
+                c.counts = THREES;
+                break;
+            case CLASS_FOUR:
+                c.level = LEVEL_FOUR;
+                c.counts = FOURS * uint32_t(count);
+                break;
+            case CLASS_OPEN_FOUR:
+                c.level = LEVEL_OPEN_FOUR;
+                c.counts = FOURS;
+                break;
+            case CLASS_FIVE:
+                c.level = LEVEL_FIVE;
+                c.counts = FIVES;
+                break;
+            case CLASS_OVERLINE:
+                c.level = LEVEL_NONE;
+                c.counts = OVERLINES;
+                break;
+            default:
+                c.level = LEVEL_NONE;
+                c.counts = 0;
+                break;
+            }
+        }
+    return t;
+}();
+
+const LineContribution& contributionOf(int code) {
+    return LINE_CONTRIBUTIONS[(lineCodeClass(code) << 4) | lineCodeCount(code)];
 }
 
 struct PointSummary {
@@ -146,47 +263,23 @@ struct PointSummary {
 };
 
 PointSummary summariseSide(const int (&codes)[VIEW_COUNT]) {
-    PointSummary s{0, LEVEL_NONE, 0, 0, 0, 0};
-    int first = 0;
-    int second = 0;
-    for (int code : codes) {
-        const int cls = lineCodeClass(code);
-        const int count = lineCodeCount(code);
-        // A line with two five points (a double four by itself) enters the
-        // combination as a three; an overline enters as nothing.
-        const int value = cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13;
-        if (value > first) {
-            second = first;
-            first = value;
-        } else if (value > second) {
-            second = value;
-        }
-        switch (cls) {
-        case CLASS_THREE:
-        case CLASS_THREE_STRAIGHT:
-            if (s.level < LEVEL_THREE) s.level = LEVEL_THREE;
-            ++s.threes;
-            break;
-        case CLASS_FOUR:
-            if (s.level < LEVEL_FOUR) s.level = LEVEL_FOUR;
-            s.fours += count;
-            break;
-        case CLASS_OPEN_FOUR:
-            if (s.level < LEVEL_OPEN_FOUR) s.level = LEVEL_OPEN_FOUR;
-            ++s.fours;
-            break;
-        case CLASS_FIVE:
-            s.level = LEVEL_FIVE;
-            ++s.fives;
-            break;
-        case CLASS_OVERLINE:
-            ++s.overlines;
-            break;
-        default:
-            break;
-        }
-    }
+    const LineContribution& a = contributionOf(codes[0]);
+    const LineContribution& b = contributionOf(codes[1]);
+    const LineContribution& c = contributionOf(codes[2]);
+    const LineContribution& d = contributionOf(codes[3]);
+    // The two largest combining values, a repeated value counting twice.
+    const int highAB = std::max(a.value, b.value), lowAB = std::min(a.value, b.value);
+    const int highCD = std::max(c.value, d.value), lowCD = std::min(c.value, d.value);
+    const int first = std::max(highAB, highCD);
+    const int second = std::max(std::min(highAB, highCD), std::max(lowAB, lowCD));
+    const uint32_t counts = a.counts + b.counts + c.counts + d.counts;
+    PointSummary s;
     s.combo = comboIndex[first][second];
+    s.level = std::max({a.level, b.level, c.level, d.level});
+    s.threes = int(counts & 0xFF);
+    s.fours = int(counts >> 8 & 0xFF);
+    s.fives = int(counts >> 16 & 0xFF);
+    s.overlines = int(counts >> 24);
     return s;
 }
 
@@ -229,16 +322,10 @@ void invalidateAnalysis() {
         }
 }
 
+// The codes are those of lineCodeAt on the padded line of the view with a
+// black, then a white stone at (x, y); the point is left empty.
 void analysePointLine(int x, int y, int view) {
-    const int n = engine.windowSide;
-    auto& lineCodes = engine.analysis.lineCodes;
-    PaddedLine line;
-    engine.windowBoard[x][y] = BLACK;
-    const int k = copyScanRange(view, x, y, n, line);
-    lineCodes[0][x][y][view] = lineCodeAt(line, k);
-    engine.windowBoard[x][y] = WHITE;
-    line.cell[k + 2] = WHITE;
-    lineCodes[1][x][y][view] = lineCodeAt(line, k);
+    analyseView(x, y, view, engine.windowSide, blackTableOffset(), whiteTableOffset());
     engine.windowBoard[x][y] = EMPTY;
 }
 
@@ -262,15 +349,18 @@ void updateAnalysis() {
     // A row that changed always holds marks, so the cached board ends equal
     // to the window board.
     AnalysisState& analysis = engine.analysis;
+    const int blackTable = blackTableOffset(), whiteTable = whiteTableOffset();
     for (int x = 0; x < n; ++x) {
-        if (marks.lowY[x] > marks.highY[x]) continue;
+        uint32_t row = marks.rows[x];
+        if (row == 0) continue;
         std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], n * sizeof(int));
-        for (int y = marks.lowY[x]; y <= marks.highY[x]; ++y) {
+        for (; row != 0; row &= row - 1) {
+            const int y = std::countr_zero(row);
+            if (engine.windowBoard[x][y] != EMPTY) continue;
             const uint8_t views = marks.views[x][y];
-            if (views == 0 || engine.windowBoard[x][y] != EMPTY) continue;
             journalPoint(x, y);
             for (int d = 0; d < VIEW_COUNT; ++d)
-                if (views & (1 << d)) analysePointLine(x, y, d);
+                if (views & (1 << d)) analyseView(x, y, d, n, blackTable, whiteTable);
             summarisePoint(x, y);
         }
     }
