@@ -116,45 +116,73 @@ struct ScanCells {
     uint32_t blackRightReversed, whiteRightReversed; // cell i + 1 at bit 4 - i
 };
 
-ScanCells readScanCells(int view, int x, int y, int n) {
-    int k = 0;  // the point's position
-    int lo = 0; // the positions lo .. hi of the line lie inside the window
-    int hi = n - 1;
+// The stones of the view lines one update looks at, read from the window board
+// once per line (the board does not change during an update): bit p of a
+// forward mask is position p, bit REVERSED_TOP - p of a reversed mask the same.
+constexpr int LINES_PER_VIEW = 2 * MAX_SIDE;
+constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
+
+struct LineMasks {
+    uint64_t built[VIEW_COUNT];
+    uint32_t black[VIEW_COUNT][LINES_PER_VIEW];
+    uint32_t white[VIEW_COUNT][LINES_PER_VIEW];
+    uint32_t blackReversed[VIEW_COUNT][LINES_PER_VIEW];
+    uint32_t whiteReversed[VIEW_COUNT][LINES_PER_VIEW];
+};
+
+// Where (x, y) lies on its view line: the line, the point's position k, and
+// the positions lo .. hi of the line that lie inside the window.
+struct LineSpan {
+    int line, k, lo, hi;
+};
+
+LineSpan spanOf(int view, int x, int y, int n) {
     switch (view) {
     case 0:
-        k = y;
-        break;
+        return {x, y, 0, n - 1};
     case 1:
-        k = x;
-        break;
+        return {y, x, 0, n - 1};
     case 2:
-        k = y;
-        lo = std::max(x + y - (n - 1), 0);
-        hi = std::min(x + y, n - 1);
-        break;
+        return {x + y, y, std::max(x + y - (n - 1), 0), std::min(x + y, n - 1)};
     default:
-        k = n - 1 - y;
-        lo = std::max(x - y, 0);
-        hi = std::min(x - y + n - 1, n - 1);
-        break;
+        return {x - y + n, n - 1 - y, std::max(x - y, 0), std::min(x - y + n - 1, n - 1)};
     }
-    const int right = std::min(MAX_SCAN, hi - k);
-    const int left = std::min(MAX_SCAN, k - lo);
+}
+
+void buildLine(LineMasks& masks, int view, int x, int y, const LineSpan& span) {
     const int stride = POSITION_STRIDE[view];
-    const int* point = &engine.windowBoard[0][0] + x * MAX_SIDE + y;
-    ScanCells c{0, 0, ~0u << right, 0, 0, ~0u << left, 0, 0};
-    for (int i = 0; i < right; ++i) {
-        const int v = point[(i + 1) * stride];
-        c.blackRight |= uint32_t(v == BLACK) << i;
-        c.whiteRight |= uint32_t(v == WHITE) << i;
-        c.blackRightReversed |= uint32_t(v == BLACK) << (MAX_SCAN - 1 - i);
-        c.whiteRightReversed |= uint32_t(v == WHITE) << (MAX_SCAN - 1 - i);
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
+    uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
+    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
+        const uint32_t b = *cell == BLACK, w = *cell == WHITE;
+        black |= b << p;
+        white |= w << p;
+        blackReversed |= b << (REVERSED_TOP - p);
+        whiteReversed |= w << (REVERSED_TOP - p);
     }
-    for (int i = 0; i < left; ++i) {
-        const int v = point[-(i + 1) * stride];
-        c.blackLeft |= uint32_t(v == BLACK) << i;
-        c.whiteLeft |= uint32_t(v == WHITE) << i;
-    }
+    masks.black[view][span.line] = black;
+    masks.white[view][span.line] = white;
+    masks.blackReversed[view][span.line] = blackReversed;
+    masks.whiteReversed[view][span.line] = whiteReversed;
+    masks.built[view] |= uint64_t(1) << span.line;
+}
+
+ScanCells readScanCells(LineMasks& masks, int view, int x, int y, int n) {
+    const LineSpan span = spanOf(view, x, y, n);
+    if (!(masks.built[view] >> span.line & 1)) buildLine(masks, view, x, y, span);
+    const int k = span.k;
+    const uint32_t black = masks.black[view][span.line], white = masks.white[view][span.line];
+    const uint32_t blackReversed = masks.blackReversed[view][span.line];
+    const uint32_t whiteReversed = masks.whiteReversed[view][span.line];
+    ScanCells c;
+    c.blackRight = black >> (k + 1);
+    c.whiteRight = white >> (k + 1);
+    c.pastRight = ~0u << (span.hi - k);
+    c.blackLeft = blackReversed >> (REVERSED_TOP + 1 - k);
+    c.whiteLeft = whiteReversed >> (REVERSED_TOP + 1 - k);
+    c.pastLeft = ~0u << (k - span.lo);
+    c.blackRightReversed = blackReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    c.whiteRightReversed = whiteReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
     return c;
 }
 
@@ -182,8 +210,8 @@ int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft
 
 // Both sides' lineCodes of the empty point (x, y) in one view, as
 // analysePointLine defines them.
-void analyseView(int x, int y, int view, int n, int blackTable, int whiteTable) {
-    const ScanCells c = readScanCells(view, x, y, n);
+void analyseView(LineMasks& masks, int x, int y, int view, int n, int blackTable, int whiteTable) {
+    const ScanCells c = readScanCells(masks, view, x, y, n);
     auto& lineCodes = engine.analysis.lineCodes;
     lineCodes[0][x][y][view] = scanLineCode(c.blackRightReversed, c.whiteRight | c.pastRight,
                                             c.blackLeft, c.whiteLeft | c.pastLeft, blackTable);
@@ -325,7 +353,9 @@ void invalidateAnalysis() {
 // The codes are those of lineCodeAt on the padded line of the view with a
 // black, then a white stone at (x, y); the point is left empty.
 void analysePointLine(int x, int y, int view) {
-    analyseView(x, y, view, engine.windowSide, blackTableOffset(), whiteTableOffset());
+    LineMasks masks;
+    std::fill(std::begin(masks.built), std::end(masks.built), 0);
+    analyseView(masks, x, y, view, engine.windowSide, blackTableOffset(), whiteTableOffset());
     engine.windowBoard[x][y] = EMPTY;
 }
 
@@ -350,6 +380,8 @@ void updateAnalysis() {
     // to the window board.
     AnalysisState& analysis = engine.analysis;
     const int blackTable = blackTableOffset(), whiteTable = whiteTableOffset();
+    LineMasks lines;
+    std::fill(std::begin(lines.built), std::end(lines.built), 0);
     for (int x = 0; x < n; ++x) {
         uint32_t row = marks.rows[x];
         if (row == 0) continue;
@@ -360,7 +392,7 @@ void updateAnalysis() {
             const uint8_t views = marks.views[x][y];
             journalPoint(x, y);
             for (int d = 0; d < VIEW_COUNT; ++d)
-                if (views & (1 << d)) analyseView(x, y, d, n, blackTable, whiteTable);
+                if (views & (1 << d)) analyseView(lines, x, y, d, n, blackTable, whiteTable);
             summarisePoint(x, y);
         }
     }
