@@ -74,8 +74,10 @@ void markChanges(ViewMarks& marks, int n) {
     const AnalysisState& analysis = engine.analysis;
     const int reach = analysisReach();
     for (int x = 0; x < n; ++x) {
-        if (std::memcmp(analysis.cachedBoard[x], engine.windowBoard[x], n * sizeof(int)) == 0)
-            continue;
+        int rowDiffers = 0;
+        for (int y = 0; y < n; ++y)
+            rowDiffers |= analysis.cachedBoard[x][y] ^ engine.windowBoard[x][y];
+        if (rowDiffers == 0) continue;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
             journalCell(x, y); // step 4 copies the row into the cached board
@@ -228,111 +230,149 @@ int whiteTableOffset() {
     return engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0;
 }
 
-// What one line of a class adds to a point's summary, by the entry byte
-// (class << 4 | sub-count) of its lineCode.
-struct LineContribution {
-    uint8_t value; // the combining value
-    uint8_t level;
-    uint32_t counts; // threes, fours, fives and overlines, a byte each
-};
+// What one line adds to a point's summary, by the entry byte (class << 4 |
+// sub-count) of its lineCode: its combining value (bits 0-3) and the level it
+// raises the point to (bits 4-7); and, for the renju tests, the threes, fours,
+// fives and overlines it counts (a byte each).
+constexpr int entryByteOf(int code) {
+    return lineCodeClass(code) << 4 | lineCodeCount(code);
+}
+
+constexpr int levelOfClass(int cls) {
+    switch (cls) {
+    case CLASS_THREE:
+    case CLASS_THREE_STRAIGHT:
+        return LEVEL_THREE;
+    case CLASS_FOUR:
+        return LEVEL_FOUR;
+    case CLASS_OPEN_FOUR:
+        return LEVEL_OPEN_FOUR;
+    case CLASS_FIVE:
+        return LEVEL_FIVE;
+    default:
+        return LEVEL_NONE;
+    }
+}
+
+constexpr std::array<uint8_t, 256> VALUE_AND_LEVEL = [] {
+    std::array<uint8_t, 256> t{};
+    for (int cls = 0; cls < 16; ++cls)
+        for (int count = 0; count < 16; ++count) {
+            // A line with two five points (a double four by itself) enters the
+            // combination as a three; an overline enters as nothing.
+            const int value = cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13;
+            t[cls << 4 | count] = uint8_t(value | levelOfClass(cls) << 4);
+        }
+    return t;
+}();
 
 constexpr uint32_t THREES = 1, FOURS = 1 << 8, FIVES = 1 << 16, OVERLINES = 1 << 24;
 
-constexpr std::array<LineContribution, 256> LINE_CONTRIBUTIONS = [] {
-    std::array<LineContribution, 256> t{};
+constexpr std::array<uint32_t, 256> LINE_COUNTS = [] {
+    std::array<uint32_t, 256> t{};
     for (int cls = 0; cls < 16; ++cls)
         for (int count = 0; count < 16; ++count) {
-            LineContribution& c = t[cls << 4 | count];
-            // A line with two five points (a double four by itself) enters the
-            // combination as a three; an overline enters as nothing.
-            c.value = uint8_t(cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13);
+            uint32_t& c = t[cls << 4 | count];
             switch (cls) {
             case CLASS_THREE:
             case CLASS_THREE_STRAIGHT:
-                c.level = LEVEL_THREE;
-                c.counts = THREES;
+                c = THREES;
                 break;
             case CLASS_FOUR:
-                c.level = LEVEL_FOUR;
-                c.counts = FOURS * uint32_t(count);
+                c = FOURS * uint32_t(count);
                 break;
             case CLASS_OPEN_FOUR:
-                c.level = LEVEL_OPEN_FOUR;
-                c.counts = FOURS;
+                c = FOURS;
                 break;
             case CLASS_FIVE:
-                c.level = LEVEL_FIVE;
-                c.counts = FIVES;
+                c = FIVES;
                 break;
             case CLASS_OVERLINE:
-                c.level = LEVEL_NONE;
-                c.counts = OVERLINES;
+                c = OVERLINES;
                 break;
             default:
-                c.level = LEVEL_NONE;
-                c.counts = 0;
+                c = 0;
                 break;
             }
         }
     return t;
 }();
 
-const LineContribution& contributionOf(int code) {
-    return LINE_CONTRIBUTIONS[(lineCodeClass(code) << 4) | lineCodeCount(code)];
-}
-
-struct PointSummary {
+struct ComboLevel {
     int combo;
     int level;
-    int threes;
-    int fours;
-    int fives;
-    int overlines;
 };
 
-PointSummary summariseSide(const int (&codes)[VIEW_COUNT]) {
-    const LineContribution& a = contributionOf(codes[0]);
-    const LineContribution& b = contributionOf(codes[1]);
-    const LineContribution& c = contributionOf(codes[2]);
-    const LineContribution& d = contributionOf(codes[3]);
-    // The two largest combining values, a repeated value counting twice.
-    const int highAB = std::max(a.value, b.value), lowAB = std::min(a.value, b.value);
-    const int highCD = std::max(c.value, d.value), lowCD = std::min(c.value, d.value);
+// The combination code of the two largest combining values (a repeated value
+// counting twice) and the strongest level of a point's four lines.
+ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
+    const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
+    const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
+    const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
+    const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
+    const int va = a & 0xF, vb = b & 0xF, vc = c & 0xF, vd = d & 0xF;
+    const int highAB = std::max(va, vb), lowAB = std::min(va, vb);
+    const int highCD = std::max(vc, vd), lowCD = std::min(vc, vd);
     const int first = std::max(highAB, highCD);
     const int second = std::max(std::min(highAB, highCD), std::max(lowAB, lowCD));
-    const uint32_t counts = a.counts + b.counts + c.counts + d.counts;
-    PointSummary s;
-    s.combo = comboIndex[first][second];
-    s.level = std::max({a.level, b.level, c.level, d.level});
-    s.threes = int(counts & 0xFF);
-    s.fours = int(counts >> 8 & 0xFF);
-    s.fives = int(counts >> 16 & 0xFF);
-    s.overlines = int(counts >> 24);
-    return s;
+    return {comboIndex[first][second], std::max(std::max(a, b), std::max(c, d)) >> 4};
 }
 
-void storeSide(int side, int x, int y, int combo, int level) {
-    engine.analysis.comboCodes[side][x][y] = combo;
-    engine.analysis.threatLevels[side][x][y] = level;
+struct LineCounts {
+    int threes, fours, fives, overlines;
+};
+
+LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
+    const uint32_t sum = LINE_COUNTS[entryByteOf(codes[0])] + LINE_COUNTS[entryByteOf(codes[1])] +
+                         LINE_COUNTS[entryByteOf(codes[2])] + LINE_COUNTS[entryByteOf(codes[3])];
+    return {int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24)};
 }
+
+void storeSide(int side, int x, int y, ComboLevel s) {
+    engine.analysis.comboCodes[side][x][y] = s.combo;
+    engine.analysis.threatLevels[side][x][y] = s.level;
+}
+
+// The window board as a line board, built the first time an update needs one
+// for a forbidden-move test. The window board does not change during an
+// update, and forbiddenKind takes back every stone it tries, so one build
+// serves every test of the update.
+struct LazyLineBoard {
+    bool built = false;
+    LineBoard board;
+
+    LineBoard& get() {
+        if (!built) buildLineBoard(board);
+        built = true;
+        return board;
+    }
+};
 
 // Under renju black may not play a double four, an overline or a real double
 // three (unless the point makes a five); such points are stored as worthless.
-void storeBlackUnderRenju(int x, int y, const PointSummary& s) {
-    if (s.fives > 0) {
-        storeSide(0, x, y, s.combo, s.level);
+void storeBlackUnderRenju(int x, int y, ComboLevel s, LazyLineBoard& lines) {
+    const LineCounts counts = lineCounts(engine.analysis.lineCodes[0][x][y]);
+    if (counts.fives > 0) {
+        storeSide(0, x, y, s);
         return;
     }
-    if (s.fours >= 2 || s.overlines > 0) {
-        storeSide(0, x, y, 0, LEVEL_NONE);
+    if (counts.fours >= 2 || counts.overlines > 0) {
+        storeSide(0, x, y, {0, LEVEL_NONE});
         return;
     }
-    storeSide(0, x, y, s.combo, s.level);
-    if (s.threes < 2) return;
+    storeSide(0, x, y, s);
+    if (counts.threes < 2) return;
     engine.doubleThreeList.push_back(moveCode(x, y));
-    LineBoard board;
-    buildLineBoard(board);
-    if (forbiddenKind(board, x, y) != FORBID_NONE) storeSide(0, x, y, 0, LEVEL_NONE);
+    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
+}
+
+void summarisePointWith(int x, int y, LazyLineBoard& lines) {
+    const ComboLevel black = comboAndLevel(engine.analysis.lineCodes[0][x][y]);
+    if (engine.renjuRule)
+        storeBlackUnderRenju(x, y, black, lines);
+    else
+        storeSide(0, x, y, black);
+    storeSide(1, x, y, comboAndLevel(engine.analysis.lineCodes[1][x][y]));
 }
 
 } // namespace
@@ -360,13 +400,8 @@ void analysePointLine(int x, int y, int view) {
 }
 
 void summarisePoint(int x, int y) {
-    const PointSummary black = summariseSide(engine.analysis.lineCodes[0][x][y]);
-    if (engine.renjuRule)
-        storeBlackUnderRenju(x, y, black);
-    else
-        storeSide(0, x, y, black.combo, black.level);
-    const PointSummary white = summariseSide(engine.analysis.lineCodes[1][x][y]);
-    storeSide(1, x, y, white.combo, white.level);
+    LazyLineBoard lines;
+    summarisePointWith(x, y, lines);
 }
 
 void updateAnalysis() {
@@ -382,6 +417,7 @@ void updateAnalysis() {
     const int blackTable = blackTableOffset(), whiteTable = whiteTableOffset();
     LineMasks lines;
     std::fill(std::begin(lines.built), std::end(lines.built), 0);
+    LazyLineBoard lineBoard;
     for (int x = 0; x < n; ++x) {
         uint32_t row = marks.rows[x];
         if (row == 0) continue;
@@ -393,7 +429,7 @@ void updateAnalysis() {
             journalPoint(x, y);
             for (int d = 0; d < VIEW_COUNT; ++d)
                 if (views & (1 << d)) analyseView(lines, x, y, d, n, blackTable, whiteTable);
-            summarisePoint(x, y);
+            summarisePointWith(x, y, lineBoard);
         }
     }
 }
