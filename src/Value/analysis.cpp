@@ -15,14 +15,16 @@ namespace kestrelon {
 
 namespace {
 
-// Which views of which points need a new line code in this update: bit d of
-// views[x][y] for view d, and per row x the points y that hold any bit.
+// Per point, what this update does with it: bits 0-3 the views that need a new
+// lineCode, bits 4-7 the views already given one (the point then also has its
+// old entries in the journal). Per row x, the points y that hold any bit.
 struct ViewMarks {
     uint8_t views[MAX_SIDE][MAX_SIDE];
     uint32_t rows[MAX_SIDE];
 };
 
 constexpr uint8_t ALL_VIEWS = 0xF;
+constexpr int DONE_SHIFT = 4;
 
 void clearMarks(ViewMarks& marks, int n) {
     std::memset(marks.views, 0, sizeof marks.views);
@@ -34,14 +36,147 @@ void markViews(ViewMarks& marks, int x, int y, uint8_t views) {
     marks.rows[x] |= 1u << y;
 }
 
+constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
+
+// Step of the flat window-board index (x * 20 + y) per line position, by view.
+constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
+
+// One view line of the window board as stone masks, read once per update (the
+// board does not change during an update): bit p of a forward mask is line
+// position p, bit REVERSED_TOP - p of a reversed mask the same cell. Positions
+// lo .. hi of the line lie inside the window.
+constexpr int LINES_PER_VIEW = 2 * MAX_SIDE;
+constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
+
+struct LineScan {
+    uint32_t black, white;
+    uint32_t blackReversed, whiteReversed;
+    int lo, hi;
+};
+
+struct LineCache {
+    uint64_t built[VIEW_COUNT];
+    LineScan lines[VIEW_COUNT][LINES_PER_VIEW];
+
+    LineCache() { std::fill(std::begin(built), std::end(built), 0); }
+};
+
+// Where (x, y) lies on its view line: the line, the point's position k, and
+// the positions lo .. hi of the line inside the window.
+struct LineSpan {
+    int line, k, lo, hi;
+};
+
+LineSpan spanOf(int view, int x, int y, int n) {
+    switch (view) {
+    case 0:
+        return {x, y, 0, n - 1};
+    case 1:
+        return {y, x, 0, n - 1};
+    case 2:
+        return {x + y, y, std::max(x + y - (n - 1), 0), std::min(x + y, n - 1)};
+    default:
+        return {x - y + n, n - 1 - y, std::max(x - y, 0), std::min(x - y + n - 1, n - 1)};
+    }
+}
+
+// The line of view through (x, y), from the cache or read now; k is the
+// point's position on it.
+const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
+    const LineSpan span = spanOf(view, x, y, n);
+    k = span.k;
+    LineScan& line = cache.lines[view][span.line];
+    if (cache.built[view] >> span.line & 1) return line;
+    cache.built[view] |= uint64_t(1) << span.line;
+    const int stride = POSITION_STRIDE[view];
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
+    uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
+    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
+        const uint32_t b = *cell == BLACK, w = *cell == WHITE;
+        black |= b << p;
+        white |= w << p;
+        blackReversed |= b << (REVERSED_TOP - p);
+        whiteReversed |= w << (REVERSED_TOP - p);
+    }
+    line = {black, white, blackReversed, whiteReversed, span.lo, span.hi};
+    return line;
+}
+
+// First table entry (minus the table's index base) of each scan extent pair.
+constexpr std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> SITUATION_OFFSET = [] {
+    std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> t{};
+    for (int u = 0; u <= MAX_SCAN; ++u)
+        for (int w = 0; w <= MAX_SCAN; ++w)
+            t[u][w] = patternSituationBase(u, w) - PATTERN_INDEX_BASE;
+    return t;
+}();
+
+// lineCodeAt for a stone of one side at the point: each scan runs over empty
+// cells and own stones and stops at the other colour, the window edge or after
+// five cells; the own stones it passed are the marks of the table index. Bit i
+// of the right masks is the cell i + 1 after the point (the own mask reversed:
+// that cell at bit 4 - i), bit i of the left masks the cell i + 1 before it.
+int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft, uint32_t stopLeft,
+                 int table) {
+    const int w = std::countr_zero(stopRight | 1u << MAX_SCAN);
+    const int u = std::countr_zero(stopLeft | 1u << MAX_SCAN);
+    const uint32_t right = ownRightReversed >> (MAX_SCAN - w);
+    const uint32_t left = ownLeft & ((1u << u) - 1);
+    const uint8_t b = patternBytes[table + SITUATION_OFFSET[u][w] + int(left << w) + int(right)];
+    return (b >> 4) << 16 | (b & 0xF);
+}
+
+// Table offsets of the two sides under the rules in force: the exact table
+// wherever only an exact five wins.
+struct RuleTables {
+    int black, white;
+};
+
+RuleTables ruleTables() {
+    return {engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0,
+            engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0};
+}
+
+// Both sides' lineCodes of the empty point at position k of a line, in view:
+// those of lineCodeAt on the padded line with a black, then a white stone at k.
+void analyseAt(const LineScan& line, int k, int x, int y, int view, RuleTables tables) {
+    const uint32_t pastRight = ~0u << (line.hi - k), pastLeft = ~0u << (k - line.lo);
+    const uint32_t blackRight = line.black >> (k + 1), whiteRight = line.white >> (k + 1);
+    const uint32_t blackLeft = line.blackReversed >> (REVERSED_TOP + 1 - k);
+    const uint32_t whiteLeft = line.whiteReversed >> (REVERSED_TOP + 1 - k);
+    const uint32_t blackRightReversed = line.blackReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    const uint32_t whiteRightReversed = line.whiteReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    auto& lineCodes = engine.analysis.lineCodes;
+    lineCodes[0][x][y][view] = scanLineCode(blackRightReversed, whiteRight | pastRight, blackLeft,
+                                            whiteLeft | pastLeft, tables.black);
+    lineCodes[1][x][y][view] = scanLineCode(whiteRightReversed, blackRight | pastRight, whiteLeft,
+                                            blackLeft | pastLeft, tables.white);
+}
+
+void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tables) {
+    int k;
+    const LineScan& line = lineThrough(cache, view, x, y, n, k);
+    analyseAt(line, k, x, y, view, tables);
+}
+
+// What an update works with besides its marks.
+struct UpdateContext {
+    int n;
+    int reach;
+    RuleTables tables;
+    LineCache lines;
+};
+
 struct WalkDirection {
     int dx;
     int dy;
     int view;
+    int step; // change of the line position per step
 };
 
 constexpr WalkDirection WALK_DIRECTIONS[8] = {
-    {0, 1, 0}, {0, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 1, 3}, {-1, -1, 3}, {-1, 1, 2}, {1, -1, 2},
+    {0, 1, 0, 1},  {0, -1, 0, -1}, {1, 0, 1, 1},  {-1, 0, 1, -1},
+    {1, 1, 3, -1}, {-1, -1, 3, 1}, {-1, 1, 2, 1}, {1, -1, 2, -1},
 };
 
 // Cells a walk from coordinate c can take with step d before it leaves 0 .. n-1.
@@ -51,14 +186,21 @@ int roomAlong(int c, int d, int n) {
 
 // A changed cell can alter the code of a point only when the point's scan can
 // reach it: past empty cells and stones of the point's own colour. So beyond
-// the first stone met only that stone's colour lets the change through.
-void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int n) {
-    const int steps = std::min({reach, roomAlong(x, dir.dx, n), roomAlong(y, dir.dy, n)});
+// the first stone met only that stone's colour lets the change through. The
+// empty points walked get their new code of the walk's view at once, from the
+// walk's line.
+void walkFrom(ViewMarks& marks, UpdateContext& ctx, int x, int y, WalkDirection dir) {
+    const int steps =
+        std::min({ctx.reach, roomAlong(x, dir.dx, ctx.n), roomAlong(y, dir.dy, ctx.n)});
+    if (steps == 0) return;
+    int k;
+    const LineScan& line = lineThrough(ctx.lines, dir.view, x, y, ctx.n, k);
     const uint8_t bit = uint8_t(1 << dir.view);
     int blocker = EMPTY;
-    for (int step = 0; step < steps; ++step) {
+    for (int i = 0; i < steps; ++i) {
         x += dir.dx;
         y += dir.dy;
+        k += dir.step;
         const int v = engine.windowBoard[x][y];
         if (v != EMPTY) {
             if (blocker == EMPTY)
@@ -67,12 +209,19 @@ void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int 
                 return;
         }
         markViews(marks, x, y, bit);
+        if (v != EMPTY) continue;
+        uint8_t& state = marks.views[x][y];
+        if ((state >> DONE_SHIFT) == 0) journalPoint(x, y);
+        if (!(state >> DONE_SHIFT & bit)) {
+            analyseAt(line, k, x, y, dir.view, ctx.tables);
+            state |= uint8_t(bit << DONE_SHIFT);
+        }
     }
 }
 
-void markChanges(ViewMarks& marks, int n) {
+void markChanges(ViewMarks& marks, UpdateContext& ctx) {
     const AnalysisState& analysis = engine.analysis;
-    const int reach = analysisReach();
+    const int n = ctx.n;
     for (int x = 0; x < n; ++x) {
         int rowDiffers = 0;
         for (int y = 0; y < n; ++y)
@@ -80,9 +229,9 @@ void markChanges(ViewMarks& marks, int n) {
         if (rowDiffers == 0) continue;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
-            journalCell(x, y); // step 4 copies the row into the cached board
+            journalCell(x, y); // the cached board gets the row at the end
             markViews(marks, x, y, ALL_VIEWS);
-            for (const WalkDirection& dir : WALK_DIRECTIONS) markWalk(marks, x, y, dir, reach, n);
+            for (const WalkDirection& dir : WALK_DIRECTIONS) walkFrom(marks, ctx, x, y, dir);
         }
     }
 }
@@ -102,132 +251,6 @@ void markPreviousDoubleThrees(ViewMarks& marks, int n) {
         // The list may come from an earlier, larger window.
         if (x < n && y < n) markViews(marks, x, y, ALL_VIEWS);
     }
-}
-
-// Step of the flat window-board index (x * 20 + y) per line position, by view.
-constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
-constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
-
-// The cells a scan from (x, y) along one view can read, as bit masks: bit i of
-// a right mask is the cell i + 1 positions after the point, bit i of a left
-// mask the cell i + 1 before it; `past` marks the positions beyond the window.
-// The point itself is the probe and is not read.
-struct ScanCells {
-    uint32_t blackRight, whiteRight, pastRight;
-    uint32_t blackLeft, whiteLeft, pastLeft;
-    uint32_t blackRightReversed, whiteRightReversed; // cell i + 1 at bit 4 - i
-};
-
-// The stones of the view lines one update looks at, read from the window board
-// once per line (the board does not change during an update): bit p of a
-// forward mask is position p, bit REVERSED_TOP - p of a reversed mask the same.
-constexpr int LINES_PER_VIEW = 2 * MAX_SIDE;
-constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
-
-struct LineMasks {
-    uint64_t built[VIEW_COUNT];
-    uint32_t black[VIEW_COUNT][LINES_PER_VIEW];
-    uint32_t white[VIEW_COUNT][LINES_PER_VIEW];
-    uint32_t blackReversed[VIEW_COUNT][LINES_PER_VIEW];
-    uint32_t whiteReversed[VIEW_COUNT][LINES_PER_VIEW];
-};
-
-// Where (x, y) lies on its view line: the line, the point's position k, and
-// the positions lo .. hi of the line that lie inside the window.
-struct LineSpan {
-    int line, k, lo, hi;
-};
-
-LineSpan spanOf(int view, int x, int y, int n) {
-    switch (view) {
-    case 0:
-        return {x, y, 0, n - 1};
-    case 1:
-        return {y, x, 0, n - 1};
-    case 2:
-        return {x + y, y, std::max(x + y - (n - 1), 0), std::min(x + y, n - 1)};
-    default:
-        return {x - y + n, n - 1 - y, std::max(x - y, 0), std::min(x - y + n - 1, n - 1)};
-    }
-}
-
-void buildLine(LineMasks& masks, int view, int x, int y, const LineSpan& span) {
-    const int stride = POSITION_STRIDE[view];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
-    uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
-    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
-        const uint32_t b = *cell == BLACK, w = *cell == WHITE;
-        black |= b << p;
-        white |= w << p;
-        blackReversed |= b << (REVERSED_TOP - p);
-        whiteReversed |= w << (REVERSED_TOP - p);
-    }
-    masks.black[view][span.line] = black;
-    masks.white[view][span.line] = white;
-    masks.blackReversed[view][span.line] = blackReversed;
-    masks.whiteReversed[view][span.line] = whiteReversed;
-    masks.built[view] |= uint64_t(1) << span.line;
-}
-
-ScanCells readScanCells(LineMasks& masks, int view, int x, int y, int n) {
-    const LineSpan span = spanOf(view, x, y, n);
-    if (!(masks.built[view] >> span.line & 1)) buildLine(masks, view, x, y, span);
-    const int k = span.k;
-    const uint32_t black = masks.black[view][span.line], white = masks.white[view][span.line];
-    const uint32_t blackReversed = masks.blackReversed[view][span.line];
-    const uint32_t whiteReversed = masks.whiteReversed[view][span.line];
-    ScanCells c;
-    c.blackRight = black >> (k + 1);
-    c.whiteRight = white >> (k + 1);
-    c.pastRight = ~0u << (span.hi - k);
-    c.blackLeft = blackReversed >> (REVERSED_TOP + 1 - k);
-    c.whiteLeft = whiteReversed >> (REVERSED_TOP + 1 - k);
-    c.pastLeft = ~0u << (k - span.lo);
-    c.blackRightReversed = blackReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
-    c.whiteRightReversed = whiteReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
-    return c;
-}
-
-// First table entry (minus the table's index base) of each scan extent pair.
-constexpr std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> SITUATION_OFFSET = [] {
-    std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> t{};
-    for (int u = 0; u <= MAX_SCAN; ++u)
-        for (int w = 0; w <= MAX_SCAN; ++w)
-            t[u][w] = patternSituationBase(u, w) - PATTERN_INDEX_BASE;
-    return t;
-}();
-
-// lineCodeAt for a stone of one side at the point: each scan runs over empty
-// cells and own stones and stops at the other colour, the window edge or after
-// five cells; the own stones it passed are the marks of the table index.
-int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft, uint32_t stopLeft,
-                 int table) {
-    const int w = std::countr_zero(stopRight | 1u << MAX_SCAN);
-    const int u = std::countr_zero(stopLeft | 1u << MAX_SCAN);
-    const uint32_t right = ownRightReversed >> (MAX_SCAN - w);
-    const uint32_t left = ownLeft & ((1u << u) - 1);
-    const uint8_t b = patternBytes[table + SITUATION_OFFSET[u][w] + int(left << w) + int(right)];
-    return (b >> 4) << 16 | (b & 0xF);
-}
-
-// Both sides' lineCodes of the empty point (x, y) in one view, as
-// analysePointLine defines them.
-void analyseView(LineMasks& masks, int x, int y, int view, int n, int blackTable, int whiteTable) {
-    const ScanCells c = readScanCells(masks, view, x, y, n);
-    auto& lineCodes = engine.analysis.lineCodes;
-    lineCodes[0][x][y][view] = scanLineCode(c.blackRightReversed, c.whiteRight | c.pastRight,
-                                            c.blackLeft, c.whiteLeft | c.pastLeft, blackTable);
-    lineCodes[1][x][y][view] = scanLineCode(c.whiteRightReversed, c.blackRight | c.pastRight,
-                                            c.whiteLeft, c.blackLeft | c.pastLeft, whiteTable);
-}
-
-// Table offsets of the two sides under the rules in force: the exact table
-// wherever only an exact five wins.
-int blackTableOffset() {
-    return engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0;
-}
-int whiteTableOffset() {
-    return engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0;
 }
 
 // What one line adds to a point's summary, by the entry byte (class << 4 |
@@ -304,18 +327,23 @@ struct ComboLevel {
 };
 
 // The combination code of the two largest combining values (a repeated value
-// counting twice) and the strongest level of a point's four lines.
+// counting twice) and the strongest level of a point's four lines. Found from
+// bit sets rather than by comparisons, whose outcomes no predictor can guess.
 ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
     const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
     const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
     const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
     const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
     const int va = a & 0xF, vb = b & 0xF, vc = c & 0xF, vd = d & 0xF;
-    const int highAB = std::max(va, vb), lowAB = std::min(va, vb);
-    const int highCD = std::max(vc, vd), lowCD = std::min(vc, vd);
-    const int first = std::max(highAB, highCD);
-    const int second = std::max(std::min(highAB, highCD), std::max(lowAB, lowCD));
-    return {comboIndex[first][second], std::max(std::max(a, b), std::max(c, d)) >> 4};
+    const uint32_t values = 1u << va | 1u << vb | 1u << vc | 1u << vd;
+    const int first = int(std::bit_width(values)) - 1;
+    const int repeats = (va == first) + (vb == first) + (vc == first) + (vd == first);
+    // With a single largest value the others are all smaller, so the rest of
+    // the set is not empty.
+    const int below = int(std::bit_width((values & ~(1u << first)) | 1u)) - 1;
+    const int second = repeats >= 2 ? first : below;
+    const uint32_t levels = 1u << (a >> 4) | 1u << (b >> 4) | 1u << (c >> 4) | 1u << (d >> 4);
+    return {comboIndex[first][second], int(std::bit_width(levels)) - 1};
 }
 
 struct LineCounts {
@@ -393,9 +421,8 @@ void invalidateAnalysis() {
 // The codes are those of lineCodeAt on the padded line of the view with a
 // black, then a white stone at (x, y); the point is left empty.
 void analysePointLine(int x, int y, int view) {
-    LineMasks masks;
-    std::fill(std::begin(masks.built), std::end(masks.built), 0);
-    analyseView(masks, x, y, view, engine.windowSide, blackTableOffset(), whiteTableOffset());
+    LineCache cache;
+    analyseView(cache, x, y, view, engine.windowSide, ruleTables());
     engine.windowBoard[x][y] = EMPTY;
 }
 
@@ -405,30 +432,33 @@ void summarisePoint(int x, int y) {
 }
 
 void updateAnalysis() {
-    const int n = engine.windowSide;
+    UpdateContext ctx;
+    ctx.n = engine.windowSide;
+    ctx.reach = analysisReach();
+    ctx.tables = ruleTables();
     ViewMarks marks;
-    clearMarks(marks, n);
-    markChanges(marks, n);
-    if (engine.renjuRule) markPreviousDoubleThrees(marks, n);
+    clearMarks(marks, ctx.n);
+    markChanges(marks, ctx);
+    if (engine.renjuRule) markPreviousDoubleThrees(marks, ctx.n);
 
     // A row that changed always holds marks, so the cached board ends equal
-    // to the window board.
+    // to the window board. Points are summarised in row order, after every
+    // view they need has its new code.
     AnalysisState& analysis = engine.analysis;
-    const int blackTable = blackTableOffset(), whiteTable = whiteTableOffset();
-    LineMasks lines;
-    std::fill(std::begin(lines.built), std::end(lines.built), 0);
     LazyLineBoard lineBoard;
-    for (int x = 0; x < n; ++x) {
+    for (int x = 0; x < ctx.n; ++x) {
         uint32_t row = marks.rows[x];
         if (row == 0) continue;
-        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], n * sizeof(int));
+        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
         for (; row != 0; row &= row - 1) {
             const int y = std::countr_zero(row);
             if (engine.windowBoard[x][y] != EMPTY) continue;
-            const uint8_t views = marks.views[x][y];
-            journalPoint(x, y);
+            const int state = marks.views[x][y];
+            const int done = state >> DONE_SHIFT;
+            if (done == 0) journalPoint(x, y);
+            const int todo = state & ALL_VIEWS & ~done;
             for (int d = 0; d < VIEW_COUNT; ++d)
-                if (views & (1 << d)) analyseView(lines, x, y, d, n, blackTable, whiteTable);
+                if (todo & (1 << d)) analyseView(ctx.lines, x, y, d, ctx.n, ctx.tables);
             summarisePointWith(x, y, lineBoard);
         }
     }
