@@ -20,27 +20,6 @@ TranspositionBucket& bucketOf(uint64_t hash) {
     return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
 }
 
-// The buckets written by storeEntry since the last clear (with repeats). A
-// game of short searches touches a small part of the 256 MiB, and clearing
-// just that part keeps a new game (and the bench, which starts one per
-// position) from spending its time zeroing memory.
-uint32_t touchedBuckets[TOUCHED_BUCKET_CAPACITY];
-int touchedCount = 0;
-bool touchedOverflow = false;
-
-void clearTable() {
-    // An empty list with the table marked touched means it was written some
-    // other way than storeEntry: clear all of it.
-    if (touchedOverflow || touchedCount == 0) {
-        std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
-    } else {
-        for (int i = 0; i < touchedCount; ++i)
-            engine.transpositionTable[touchedBuckets[i]] = TranspositionBucket{};
-    }
-    touchedCount = 0;
-    touchedOverflow = false;
-}
-
 } // namespace
 
 void initHashing() {
@@ -48,7 +27,7 @@ void initHashing() {
     // The table has static storage, so it starts zero; clearing an untouched
     // table would only make its 256 MiB resident for nothing.
     if (engine.tableTouched) {
-        clearTable();
+        std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
         engine.tableTouched = false;
     }
 }
@@ -99,12 +78,7 @@ ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
 void storeEntry(int value, int move, int bound, int depth, int priority) {
     // A result found after a stop request may rest on cut-short children.
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) return;
-    const uint32_t index = uint32_t(engine.positionHash & TABLE_BUCKET_MASK);
-    TranspositionBucket& bucket = engine.transpositionTable[index];
-    if (touchedCount < TOUCHED_BUCKET_CAPACITY)
-        touchedBuckets[touchedCount++] = index;
-    else
-        touchedOverflow = true;
+    TranspositionBucket& bucket = bucketOf(engine.positionHash);
     // Entry 0 keeps the entry of highest priority; entry 1 takes whatever
     // does not displace it.
     const TranspositionEntry& first = bucket.entry[0];

@@ -9,9 +9,6 @@ namespace kestrelon {
 
 // New keys from the calling thread's generator, and an empty table.
 void initHashing();
-// storeEntry lists the buckets it writes, so that a new game clears only
-// those; beyond this many stores since the last clear it clears everything.
-constexpr int TOUCHED_BUCKET_CAPACITY = 1 << 20;
 // The XOR of the keys of every stone on the window board.
 uint64_t windowHash();
 // Key of a stone at window index i; parity is windowStones before the stone
@@ -21,13 +18,14 @@ inline uint64_t stoneKey(int index, int parity) {
 }
 
 struct ProbeOutcome {
-    bool cutoff;         // result holds the node's answer
-    SearchResult result; // the cut-off result
-    int hashMove;        // window index or -1, when there is no cut-off
+    bool cutoff;          // result holds the node's answer
+    SearchResult result;  // the cut-off result
+    int hashMove;         // window index or -1, when there is no cut-off
 };
 
 // Probes for engine.positionHash; may lower beta (except at the root).
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
 void storeEntry(int value, int move, int bound, int depth, int priority);
 
-} // namespace kestrelon
+}  // namespace kestrelon
+

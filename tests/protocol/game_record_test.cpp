@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "AI/tt.h"
 #include "core/engine_state.h"
 #include "text_files.h"
 
@@ -240,19 +239,15 @@ class NewGame : public ::testing::Test {
         engine.renjuRule = 1;
         setRecord({1, 2, 3, 4, 5});
     }
-    // A table entry as a search leaves it (a new game clears what the
-    // searches stored, so the entry goes in by the search's own store).
-    static constexpr uint64_t TOUCHED_HASH = (uint64_t(99) << 23) | 12345;
+    // A table entry as a search would leave it.
     void touchTable() {
-        engine.stopRequest.store(STOP_NONE);
-        engine.positionHash = TOUCHED_HASH;
-        storeEntry(7, 3, BOUND_EXACT, 2, 0);
-        ASSERT_TRUE(engine.tableTouched);
+        engine.transpositionTable[12345].entry[1].key = 99;
+        engine.transpositionTable[12345].entry[1].bound = BOUND_EXACT;
+        engine.tableTouched = true;
     }
     bool tableCleared() {
-        for (const TranspositionEntry& entry : engine.transpositionTable[12345].entry)
-            if (entry.key != 0 || entry.bound != BOUND_EMPTY) return false;
-        return true;
+        return engine.transpositionTable[12345].entry[1].key == 0 &&
+               engine.transpositionTable[12345].entry[1].bound == BOUND_EMPTY;
     }
     CapturedOutput output;
 };
