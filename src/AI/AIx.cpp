@@ -9,6 +9,7 @@
 #include "AI/tt.h"
 #include "Value/ValueW.h"
 #include "Value/analysis.h"
+#include "Value/analysis_undo.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {
@@ -40,13 +41,13 @@ int entryPriority(double depth) {
     return int(10 * engine.moveCount + depth);
 }
 
-// The analysis is one flat block; each ply keeps its own copy so that the
-// parent continues with its analysis after the child took its move back.
+// Each ply keeps a checkpoint of the analysis so that the parent continues
+// with its own analysis after the child took its move back.
 void saveAnalysis() {
-    engine.analysisSnapshots[engine.searchPly] = engine.analysis;
+    checkpointAnalysis(engine.searchPly);
 }
 void restoreAnalysis() {
-    engine.analysis = engine.analysisSnapshots[engine.searchPly];
+    rollbackAnalysis(engine.searchPly);
 }
 
 void makeMove(int move, int side) {

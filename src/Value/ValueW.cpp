@@ -1,5 +1,6 @@
 #include "Value/ValueW.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -75,21 +76,77 @@ bool insideWindow(int x, int y, int n) {
 
 // A stone whose every neighbour is empty and still alive for its side stands
 // alone and is worth little; a stone hemmed in on six or more sides is cramped.
-int crowdingPenalty(int x, int y, int s, int n) {
-    const int side = sideIndex(s);
+int penaltyOf(int q) {
+    if (q < 2) return 5;
+    if (q > 5) return q - 4;
+    return 0;
+}
+
+bool deadCode(int code) {
+    return lineCodeClass(code) == CLASS_DEAD;
+}
+
+// q of a stone next to the window edge, with the bounds tests.
+int blockedNeighboursAtEdge(int x, int y, int side, int n) {
     int q = 1;
     for (int k = 0; k < 8; ++k) {
         const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
         if (!insideWindow(nx, ny, n) || engine.windowBoard[nx][ny] != EMPTY)
             ++q;
-        else if (lineCodeClass(engine.analysis.lineCodes[side][nx][ny][neighbourViews[k]]) ==
-                 CLASS_DEAD)
+        else if (deadCode(engine.analysis.lineCodes[side][nx][ny][neighbourViews[k]]))
             ++q;
     }
-    if (q < 2) return 5;
-    if (q > 5) return q - 4;
-    return 0;
+    return q;
 }
+
+// Offsets of the eight neighbours in the flat window board (x * 20 + y), and of
+// the neighbour's lineCode of the joining view in one side's flat lineCodes.
+constexpr std::array<int, 8> NEIGHBOUR_CELL = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k) t[k] = neighbourDx[k] * MAX_SIDE + neighbourDy[k];
+    return t;
+}();
+constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k) t[k] = NEIGHBOUR_CELL[k] * VIEW_COUNT + neighbourViews[k];
+    return t;
+}();
+
+// q of a stone at least one cell inside the window edge, where every
+// neighbour is on the window. An occupied neighbour counts whatever its
+// (stale) lineCode holds.
+int blockedNeighboursInside(int cell, int side) {
+    const int* board = &engine.windowBoard[0][0] + cell;
+    const int* codes = &engine.analysis.lineCodes[side][0][0][0] + cell * VIEW_COUNT;
+    int q = 1;
+    for (int k = 0; k < 8; ++k)
+        q += int(board[NEIGHBOUR_CELL[k]] != EMPTY) | int(deadCode(codes[NEIGHBOUR_CODE[k]]));
+    return q;
+}
+
+int crowdingPenalty(int x, int y, int s, int n) {
+    const int side = sideIndex(s);
+    const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
+    return penaltyOf(inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
+                            : blockedNeighboursAtEdge(x, y, side, n));
+}
+
+// The weight tables with a 93rd entry of 0 that an occupied cell reads, so
+// that the pass adds to both sums at every cell without a branch. Adding +0
+// leaves a sum as it was: the sums start at +0, and no sum of these weights
+// is ever -0.
+constexpr int OCCUPIED_CODE = 92;
+using PaddedWeights = std::array<double, OCCUPIED_CODE + 1>;
+
+PaddedWeights padded(const double (&weights)[92]) {
+    PaddedWeights t{};
+    for (int code = 0; code < 92; ++code) t[code] = weights[code];
+    t[OCCUPIED_CODE] = 0.0;
+    return t;
+}
+
+const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
+const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
 
 // Cuts the padded line of one view through (x, y) straight from the window
 // board and returns the point's position on it. Cells of the buffer beyond
@@ -177,19 +234,28 @@ double evaluate(int a) {
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
 
+    // The sums run over the empty points in row order, as the rounding of
+    // each addition depends on it; the stones are scored after.
     double justMoved = 0, toMove = 0;
-    int crowding = 0;
+    int stones[MAX_CELLS];
+    int stoneCount = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int v = engine.windowBoard[x][y];
-            if (v == EMPTY) {
-                justMoved += evalJustMovedWeight[an.comboCodes[own][x][y]];
-                toMove += evalToMoveWeight[an.comboCodes[other][x][y]];
-            } else {
-                const int penalty = crowdingPenalty(x, y, v, n);
-                crowding += v == a ? -penalty : penalty;
-            }
+            const int occupied = engine.windowBoard[x][y] != EMPTY;
+            const int keep = occupied - 1; // all ones for an empty point
+            const int fill = OCCUPIED_CODE & -occupied;
+            justMoved += justMovedWeights[(an.comboCodes[own][x][y] & keep) | fill];
+            toMove += toMoveWeights[(an.comboCodes[other][x][y] & keep) | fill];
+            stones[stoneCount] = x * MAX_SIDE + y;
+            stoneCount += occupied;
         }
+    int crowding = 0;
+    for (int i = 0; i < stoneCount; ++i) {
+        const int x = stones[i] / MAX_SIDE, y = stones[i] % MAX_SIDE;
+        const int v = engine.windowBoard[x][y];
+        const int penalty = crowdingPenalty(x, y, v, n);
+        crowding += v == a ? -penalty : penalty;
+    }
 
     const double d = justMoved - toMove;
     const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;

@@ -1,8 +1,12 @@
 #include "Value/analysis.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "Value/analysis_undo.h"
 #include "Value/patterns.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
@@ -11,49 +15,192 @@ namespace kestrelon {
 
 namespace {
 
-// Which views of which points need a new line code in this update: bit d of
-// views[x][y] for view d, and per row the range of y that holds any bit.
+// Per point, what this update does with it: bits 0-3 the views that need a new
+// lineCode, bits 4-7 the views already given one (the point then also has its
+// old entries in the journal). Per row x, the points y that hold any bit.
 struct ViewMarks {
     uint8_t views[MAX_SIDE][MAX_SIDE];
-    int lowY[MAX_SIDE];
-    int highY[MAX_SIDE];
+    uint32_t rows[MAX_SIDE];
 };
 
 constexpr uint8_t ALL_VIEWS = 0xF;
+constexpr int DONE_SHIFT = 4;
 
 void clearMarks(ViewMarks& marks, int n) {
     std::memset(marks.views, 0, sizeof marks.views);
-    for (int x = 0; x < n; ++x) {
-        marks.lowY[x] = MAX_SIDE;
-        marks.highY[x] = -1;
-    }
+    for (int x = 0; x < n; ++x) marks.rows[x] = 0;
 }
 
 void markViews(ViewMarks& marks, int x, int y, uint8_t views) {
     marks.views[x][y] |= views;
-    if (y < marks.lowY[x]) marks.lowY[x] = y;
-    if (y > marks.highY[x]) marks.highY[x] = y;
+    marks.rows[x] |= 1u << y;
 }
+
+constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
+
+// Step of the flat window-board index (x * 20 + y) per line position, by view.
+constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
+
+// One view line of the window board as stone masks, read once per update (the
+// board does not change during an update): bit p of a forward mask is line
+// position p, bit REVERSED_TOP - p of a reversed mask the same cell. Positions
+// lo .. hi of the line lie inside the window.
+constexpr int LINES_PER_VIEW = 2 * MAX_SIDE;
+constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
+
+struct LineScan {
+    uint32_t black, white;
+    uint32_t blackReversed, whiteReversed;
+    int lo, hi;
+};
+
+struct LineCache {
+    uint64_t built[VIEW_COUNT];
+    LineScan lines[VIEW_COUNT][LINES_PER_VIEW];
+
+    LineCache() { std::fill(std::begin(built), std::end(built), 0); }
+};
+
+// Where (x, y) lies on its view line: the line, the point's position k, and
+// the positions lo .. hi of the line inside the window.
+struct LineSpan {
+    int line, k, lo, hi;
+};
+
+LineSpan spanOf(int view, int x, int y, int n) {
+    switch (view) {
+    case 0:
+        return {x, y, 0, n - 1};
+    case 1:
+        return {y, x, 0, n - 1};
+    case 2:
+        return {x + y, y, std::max(x + y - (n - 1), 0), std::min(x + y, n - 1)};
+    default:
+        return {x - y + n, n - 1 - y, std::max(x - y, 0), std::min(x - y + n - 1, n - 1)};
+    }
+}
+
+// The line of view through (x, y), from the cache or read now; k is the
+// point's position on it.
+const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
+    const LineSpan span = spanOf(view, x, y, n);
+    k = span.k;
+    LineScan& line = cache.lines[view][span.line];
+    if (cache.built[view] >> span.line & 1) return line;
+    cache.built[view] |= uint64_t(1) << span.line;
+    const int stride = POSITION_STRIDE[view];
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
+    uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
+    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
+        const uint32_t b = *cell == BLACK, w = *cell == WHITE;
+        black |= b << p;
+        white |= w << p;
+        blackReversed |= b << (REVERSED_TOP - p);
+        whiteReversed |= w << (REVERSED_TOP - p);
+    }
+    line = {black, white, blackReversed, whiteReversed, span.lo, span.hi};
+    return line;
+}
+
+// First table entry (minus the table's index base) of each scan extent pair.
+constexpr std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> SITUATION_OFFSET = [] {
+    std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> t{};
+    for (int u = 0; u <= MAX_SCAN; ++u)
+        for (int w = 0; w <= MAX_SCAN; ++w)
+            t[u][w] = patternSituationBase(u, w) - PATTERN_INDEX_BASE;
+    return t;
+}();
+
+// lineCodeAt for a stone of one side at the point: each scan runs over empty
+// cells and own stones and stops at the other colour, the window edge or after
+// five cells; the own stones it passed are the marks of the table index. Bit i
+// of the right masks is the cell i + 1 after the point (the own mask reversed:
+// that cell at bit 4 - i), bit i of the left masks the cell i + 1 before it.
+int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft, uint32_t stopLeft,
+                 int table) {
+    const int w = std::countr_zero(stopRight | 1u << MAX_SCAN);
+    const int u = std::countr_zero(stopLeft | 1u << MAX_SCAN);
+    const uint32_t right = ownRightReversed >> (MAX_SCAN - w);
+    const uint32_t left = ownLeft & ((1u << u) - 1);
+    const uint8_t b = patternBytes[table + SITUATION_OFFSET[u][w] + int(left << w) + int(right)];
+    return (b >> 4) << 16 | (b & 0xF);
+}
+
+// Table offsets of the two sides under the rules in force: the exact table
+// wherever only an exact five wins.
+struct RuleTables {
+    int black, white;
+};
+
+RuleTables ruleTables() {
+    return {engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0,
+            engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0};
+}
+
+// Both sides' lineCodes of the empty point at position k of a line, in view:
+// those of lineCodeAt on the padded line with a black, then a white stone at k.
+void analyseAt(const LineScan& line, int k, int x, int y, int view, RuleTables tables) {
+    const uint32_t pastRight = ~0u << (line.hi - k), pastLeft = ~0u << (k - line.lo);
+    const uint32_t blackRight = line.black >> (k + 1), whiteRight = line.white >> (k + 1);
+    const uint32_t blackLeft = line.blackReversed >> (REVERSED_TOP + 1 - k);
+    const uint32_t whiteLeft = line.whiteReversed >> (REVERSED_TOP + 1 - k);
+    const uint32_t blackRightReversed = line.blackReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    const uint32_t whiteRightReversed = line.whiteReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    auto& lineCodes = engine.analysis.lineCodes;
+    lineCodes[0][x][y][view] = scanLineCode(blackRightReversed, whiteRight | pastRight, blackLeft,
+                                            whiteLeft | pastLeft, tables.black);
+    lineCodes[1][x][y][view] = scanLineCode(whiteRightReversed, blackRight | pastRight, whiteLeft,
+                                            blackLeft | pastLeft, tables.white);
+}
+
+void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tables) {
+    int k;
+    const LineScan& line = lineThrough(cache, view, x, y, n, k);
+    analyseAt(line, k, x, y, view, tables);
+}
+
+// What an update works with besides its marks.
+struct UpdateContext {
+    int n;
+    int reach;
+    RuleTables tables;
+    LineCache lines;
+};
 
 struct WalkDirection {
     int dx;
     int dy;
     int view;
+    int step; // change of the line position per step
 };
 
 constexpr WalkDirection WALK_DIRECTIONS[8] = {
-    {0, 1, 0}, {0, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 1, 3}, {-1, -1, 3}, {-1, 1, 2}, {1, -1, 2},
+    {0, 1, 0, 1},  {0, -1, 0, -1}, {1, 0, 1, 1},  {-1, 0, 1, -1},
+    {1, 1, 3, -1}, {-1, -1, 3, 1}, {-1, 1, 2, 1}, {1, -1, 2, -1},
 };
+
+// Cells a walk from coordinate c can take with step d before it leaves 0 .. n-1.
+int roomAlong(int c, int d, int n) {
+    return d > 0 ? n - 1 - c : d < 0 ? c : MAX_SIDE;
+}
 
 // A changed cell can alter the code of a point only when the point's scan can
 // reach it: past empty cells and stones of the point's own colour. So beyond
-// the first stone met only that stone's colour lets the change through.
-void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int n) {
+// the first stone met only that stone's colour lets the change through. The
+// empty points walked get their new code of the walk's view at once, from the
+// walk's line.
+void walkFrom(ViewMarks& marks, UpdateContext& ctx, int x, int y, WalkDirection dir) {
+    const int steps =
+        std::min({ctx.reach, roomAlong(x, dir.dx, ctx.n), roomAlong(y, dir.dy, ctx.n)});
+    if (steps == 0) return;
+    int k;
+    const LineScan& line = lineThrough(ctx.lines, dir.view, x, y, ctx.n, k);
+    const uint8_t bit = uint8_t(1 << dir.view);
     int blocker = EMPTY;
-    for (int step = 0; step < reach; ++step) {
+    for (int i = 0; i < steps; ++i) {
         x += dir.dx;
         y += dir.dy;
-        if (x < 0 || x >= n || y < 0 || y >= n) return;
+        k += dir.step;
         const int v = engine.windowBoard[x][y];
         if (v != EMPTY) {
             if (blocker == EMPTY)
@@ -61,20 +208,30 @@ void markWalk(ViewMarks& marks, int x, int y, WalkDirection dir, int reach, int 
             else if (v != blocker)
                 return;
         }
-        markViews(marks, x, y, uint8_t(1 << dir.view));
+        markViews(marks, x, y, bit);
+        if (v != EMPTY) continue;
+        uint8_t& state = marks.views[x][y];
+        if ((state >> DONE_SHIFT) == 0) journalPoint(x, y);
+        if (!(state >> DONE_SHIFT & bit)) {
+            analyseAt(line, k, x, y, dir.view, ctx.tables);
+            state |= uint8_t(bit << DONE_SHIFT);
+        }
     }
 }
 
-void markChanges(ViewMarks& marks, int n) {
+void markChanges(ViewMarks& marks, UpdateContext& ctx) {
     const AnalysisState& analysis = engine.analysis;
-    const int reach = analysisReach();
+    const int n = ctx.n;
     for (int x = 0; x < n; ++x) {
-        if (std::memcmp(analysis.cachedBoard[x], engine.windowBoard[x], n * sizeof(int)) == 0)
-            continue;
+        int rowDiffers = 0;
+        for (int y = 0; y < n; ++y)
+            rowDiffers |= analysis.cachedBoard[x][y] ^ engine.windowBoard[x][y];
+        if (rowDiffers == 0) continue;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
+            journalCell(x, y); // the cached board gets the row at the end
             markViews(marks, x, y, ALL_VIEWS);
-            for (const WalkDirection& dir : WALK_DIRECTIONS) markWalk(marks, x, y, dir, reach, n);
+            for (const WalkDirection& dir : WALK_DIRECTIONS) walkFrom(marks, ctx, x, y, dir);
         }
     }
 }
@@ -96,120 +253,154 @@ void markPreviousDoubleThrees(ViewMarks& marks, int n) {
     }
 }
 
-// Step of the flat window-board index (x * 20 + y) per line position, by view.
-constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
-
-// Copies the cells of the view line through (x, y) that lineCodeAt can read
-// (five each way, up to the first sentinel) and returns the point's position.
-int copyScanRange(int view, int x, int y, int n, PaddedLine& line) {
-    int k = 0;  // the point's position
-    int lo = 0; // the positions lo .. hi of the line lie inside the window
-    int hi = n - 1;
-    switch (view) {
-    case 0:
-        k = y;
-        break;
-    case 1:
-        k = x;
-        break;
-    case 2:
-        k = y;
-        lo = x + y - (n - 1) > 0 ? x + y - (n - 1) : 0;
-        hi = x + y < n - 1 ? x + y : n - 1;
-        break;
-    default:
-        k = n - 1 - y;
-        lo = x - y > 0 ? x - y : 0;
-        hi = x - y + n - 1 < n - 1 ? x - y + n - 1 : n - 1;
-        break;
-    }
-    // Outside lo .. hi only the first sentinel on each side is ever read.
-    const int first = k - 5 < lo ? lo : k - 5;
-    const int last = k + 5 > hi ? hi : k + 5;
-    const int stride = POSITION_STRIDE[view];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (first - k) * stride;
-    for (int p = first; p <= last; ++p, cell += stride) line.cell[p + 2] = *cell;
-    line.cell[first + 1] = OFF_BOARD;
-    line.cell[last + 3] = OFF_BOARD;
-    return k;
+// What one line adds to a point's summary, by the entry byte (class << 4 |
+// sub-count) of its lineCode: its combining value (bits 0-3) and the level it
+// raises the point to (bits 4-7); and, for the renju tests, the threes, fours,
+// fives and overlines it counts (a byte each).
+constexpr int entryByteOf(int code) {
+    return lineCodeClass(code) << 4 | lineCodeCount(code);
 }
 
-struct PointSummary {
+constexpr int levelOfClass(int cls) {
+    switch (cls) {
+    case CLASS_THREE:
+    case CLASS_THREE_STRAIGHT:
+        return LEVEL_THREE;
+    case CLASS_FOUR:
+        return LEVEL_FOUR;
+    case CLASS_OPEN_FOUR:
+        return LEVEL_OPEN_FOUR;
+    case CLASS_FIVE:
+        return LEVEL_FIVE;
+    default:
+        return LEVEL_NONE;
+    }
+}
+
+constexpr std::array<uint8_t, 256> VALUE_AND_LEVEL = [] {
+    std::array<uint8_t, 256> t{};
+    for (int cls = 0; cls < 16; ++cls)
+        for (int count = 0; count < 16; ++count) {
+            // A line with two five points (a double four by itself) enters the
+            // combination as a three; an overline enters as nothing.
+            const int value = cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13;
+            t[cls << 4 | count] = uint8_t(value | levelOfClass(cls) << 4);
+        }
+    return t;
+}();
+
+constexpr uint32_t THREES = 1, FOURS = 1 << 8, FIVES = 1 << 16, OVERLINES = 1 << 24;
+
+constexpr std::array<uint32_t, 256> LINE_COUNTS = [] {
+    std::array<uint32_t, 256> t{};
+    for (int cls = 0; cls < 16; ++cls)
+        for (int count = 0; count < 16; ++count) {
+            uint32_t& c = t[cls << 4 | count];
+            switch (cls) {
+            case CLASS_THREE:
+            case CLASS_THREE_STRAIGHT:
+                c = THREES;
+                break;
+            case CLASS_FOUR:
+                c = FOURS * uint32_t(count);
+                break;
+            case CLASS_OPEN_FOUR:
+                c = FOURS;
+                break;
+            case CLASS_FIVE:
+                c = FIVES;
+                break;
+            case CLASS_OVERLINE:
+                c = OVERLINES;
+                break;
+            default:
+                c = 0;
+                break;
+            }
+        }
+    return t;
+}();
+
+struct ComboLevel {
     int combo;
     int level;
-    int threes;
-    int fours;
-    int fives;
-    int overlines;
 };
 
-PointSummary summariseSide(const int (&codes)[VIEW_COUNT]) {
-    PointSummary s{0, LEVEL_NONE, 0, 0, 0, 0};
-    int first = 0;
-    int second = 0;
-    for (int code : codes) {
-        const int cls = lineCodeClass(code);
-        const int count = lineCodeCount(code);
-        // A line with two five points (a double four by itself) enters the
-        // combination as a three; an overline enters as nothing.
-        const int value = cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13;
-        if (value > first) {
-            second = first;
-            first = value;
-        } else if (value > second) {
-            second = value;
-        }
-        switch (cls) {
-        case CLASS_THREE:
-        case CLASS_THREE_STRAIGHT:
-            if (s.level < LEVEL_THREE) s.level = LEVEL_THREE;
-            ++s.threes;
-            break;
-        case CLASS_FOUR:
-            if (s.level < LEVEL_FOUR) s.level = LEVEL_FOUR;
-            s.fours += count;
-            break;
-        case CLASS_OPEN_FOUR:
-            if (s.level < LEVEL_OPEN_FOUR) s.level = LEVEL_OPEN_FOUR;
-            ++s.fours;
-            break;
-        case CLASS_FIVE:
-            s.level = LEVEL_FIVE;
-            ++s.fives;
-            break;
-        case CLASS_OVERLINE:
-            ++s.overlines;
-            break;
-        default:
-            break;
-        }
-    }
-    s.combo = comboIndex[first][second];
-    return s;
+// The combination code of the two largest combining values (a repeated value
+// counting twice) and the strongest level of a point's four lines. Found from
+// bit sets rather than by comparisons, whose outcomes no predictor can guess.
+ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
+    const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
+    const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
+    const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
+    const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
+    const int va = a & 0xF, vb = b & 0xF, vc = c & 0xF, vd = d & 0xF;
+    const uint32_t values = 1u << va | 1u << vb | 1u << vc | 1u << vd;
+    const int first = int(std::bit_width(values)) - 1;
+    const int repeats = (va == first) + (vb == first) + (vc == first) + (vd == first);
+    // With a single largest value the others are all smaller, so the rest of
+    // the set is not empty.
+    const int below = int(std::bit_width((values & ~(1u << first)) | 1u)) - 1;
+    const int second = repeats >= 2 ? first : below;
+    const uint32_t levels = 1u << (a >> 4) | 1u << (b >> 4) | 1u << (c >> 4) | 1u << (d >> 4);
+    return {comboIndex[first][second], int(std::bit_width(levels)) - 1};
 }
 
-void storeSide(int side, int x, int y, int combo, int level) {
-    engine.analysis.comboCodes[side][x][y] = combo;
-    engine.analysis.threatLevels[side][x][y] = level;
+struct LineCounts {
+    int threes, fours, fives, overlines;
+};
+
+LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
+    const uint32_t sum = LINE_COUNTS[entryByteOf(codes[0])] + LINE_COUNTS[entryByteOf(codes[1])] +
+                         LINE_COUNTS[entryByteOf(codes[2])] + LINE_COUNTS[entryByteOf(codes[3])];
+    return {int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24)};
 }
+
+void storeSide(int side, int x, int y, ComboLevel s) {
+    engine.analysis.comboCodes[side][x][y] = s.combo;
+    engine.analysis.threatLevels[side][x][y] = s.level;
+}
+
+// The window board as a line board, built the first time an update needs one
+// for a forbidden-move test. The window board does not change during an
+// update, and forbiddenKind takes back every stone it tries, so one build
+// serves every test of the update.
+struct LazyLineBoard {
+    bool built = false;
+    LineBoard board;
+
+    LineBoard& get() {
+        if (!built) buildLineBoard(board);
+        built = true;
+        return board;
+    }
+};
 
 // Under renju black may not play a double four, an overline or a real double
 // three (unless the point makes a five); such points are stored as worthless.
-void storeBlackUnderRenju(int x, int y, const PointSummary& s) {
-    if (s.fives > 0) {
-        storeSide(0, x, y, s.combo, s.level);
+void storeBlackUnderRenju(int x, int y, ComboLevel s, LazyLineBoard& lines) {
+    const LineCounts counts = lineCounts(engine.analysis.lineCodes[0][x][y]);
+    if (counts.fives > 0) {
+        storeSide(0, x, y, s);
         return;
     }
-    if (s.fours >= 2 || s.overlines > 0) {
-        storeSide(0, x, y, 0, LEVEL_NONE);
+    if (counts.fours >= 2 || counts.overlines > 0) {
+        storeSide(0, x, y, {0, LEVEL_NONE});
         return;
     }
-    storeSide(0, x, y, s.combo, s.level);
-    if (s.threes < 2) return;
+    storeSide(0, x, y, s);
+    if (counts.threes < 2) return;
     engine.doubleThreeList.push_back(moveCode(x, y));
-    LineBoard board;
-    buildLineBoard(board);
-    if (forbiddenKind(board, x, y) != FORBID_NONE) storeSide(0, x, y, 0, LEVEL_NONE);
+    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
+}
+
+void summarisePointWith(int x, int y, LazyLineBoard& lines) {
+    const ComboLevel black = comboAndLevel(engine.analysis.lineCodes[0][x][y]);
+    if (engine.renjuRule)
+        storeBlackUnderRenju(x, y, black, lines);
+    else
+        storeSide(0, x, y, black);
+    storeSide(1, x, y, comboAndLevel(engine.analysis.lineCodes[1][x][y]));
 }
 
 } // namespace
@@ -227,48 +418,48 @@ void invalidateAnalysis() {
         }
 }
 
+// The codes are those of lineCodeAt on the padded line of the view with a
+// black, then a white stone at (x, y); the point is left empty.
 void analysePointLine(int x, int y, int view) {
-    const int n = engine.windowSide;
-    auto& lineCodes = engine.analysis.lineCodes;
-    PaddedLine line;
-    engine.windowBoard[x][y] = BLACK;
-    const int k = copyScanRange(view, x, y, n, line);
-    lineCodes[0][x][y][view] = lineCodeAt(line, k);
-    engine.windowBoard[x][y] = WHITE;
-    line.cell[k + 2] = WHITE;
-    lineCodes[1][x][y][view] = lineCodeAt(line, k);
+    LineCache cache;
+    analyseView(cache, x, y, view, engine.windowSide, ruleTables());
     engine.windowBoard[x][y] = EMPTY;
 }
 
 void summarisePoint(int x, int y) {
-    const PointSummary black = summariseSide(engine.analysis.lineCodes[0][x][y]);
-    if (engine.renjuRule)
-        storeBlackUnderRenju(x, y, black);
-    else
-        storeSide(0, x, y, black.combo, black.level);
-    const PointSummary white = summariseSide(engine.analysis.lineCodes[1][x][y]);
-    storeSide(1, x, y, white.combo, white.level);
+    LazyLineBoard lines;
+    summarisePointWith(x, y, lines);
 }
 
 void updateAnalysis() {
-    const int n = engine.windowSide;
+    UpdateContext ctx;
+    ctx.n = engine.windowSide;
+    ctx.reach = analysisReach();
+    ctx.tables = ruleTables();
     ViewMarks marks;
-    clearMarks(marks, n);
-    markChanges(marks, n);
-    if (engine.renjuRule) markPreviousDoubleThrees(marks, n);
+    clearMarks(marks, ctx.n);
+    markChanges(marks, ctx);
+    if (engine.renjuRule) markPreviousDoubleThrees(marks, ctx.n);
 
     // A row that changed always holds marks, so the cached board ends equal
-    // to the window board.
+    // to the window board. Points are summarised in row order, after every
+    // view they need has its new code.
     AnalysisState& analysis = engine.analysis;
-    for (int x = 0; x < n; ++x) {
-        if (marks.lowY[x] > marks.highY[x]) continue;
-        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], n * sizeof(int));
-        for (int y = marks.lowY[x]; y <= marks.highY[x]; ++y) {
-            const uint8_t views = marks.views[x][y];
-            if (views == 0 || engine.windowBoard[x][y] != EMPTY) continue;
+    LazyLineBoard lineBoard;
+    for (int x = 0; x < ctx.n; ++x) {
+        uint32_t row = marks.rows[x];
+        if (row == 0) continue;
+        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
+        for (; row != 0; row &= row - 1) {
+            const int y = std::countr_zero(row);
+            if (engine.windowBoard[x][y] != EMPTY) continue;
+            const int state = marks.views[x][y];
+            const int done = state >> DONE_SHIFT;
+            if (done == 0) journalPoint(x, y);
+            const int todo = state & ALL_VIEWS & ~done;
             for (int d = 0; d < VIEW_COUNT; ++d)
-                if (views & (1 << d)) analysePointLine(x, y, d);
-            summarisePoint(x, y);
+                if (todo & (1 << d)) analyseView(ctx.lines, x, y, d, ctx.n, ctx.tables);
+            summarisePointWith(x, y, lineBoard);
         }
     }
 }

@@ -1,7 +1,5 @@
 #include "Value/patterns.h"
 
-#include <array>
-
 #include "core/engine_state.h"
 
 namespace kestrelon {
@@ -11,10 +9,8 @@ namespace {
 constexpr int PATTERN_TABLE_BYTES = 2 * PATTERN_SUBTABLE_SIZE;
 constexpr int MAX_SCAN = 5; // cells looked at on each side of the point
 
-// First table index of the entries with u cells available to the left and w to
-// the right; the 2^(u + w) entries of the pair follow it, indexed by their marks.
 constexpr int situationBase(int u, int w) {
-    return (1 << u) * ((1 << w) + 62);
+    return patternSituationBase(u, w);
 }
 
 // One situation laid out left to right: cell i is offset i - u from the point,
@@ -152,6 +148,8 @@ constexpr std::array<uint8_t, PATTERN_TABLE_BYTES> generatePatternTable() {
 constexpr std::array<uint8_t, PATTERN_TABLE_BYTES> patternTable = generatePatternTable();
 
 } // namespace
+
+const std::array<uint8_t, PATTERN_TABLE_BYTES> patternBytes = patternTable;
 
 uint8_t patternEntry(int index) {
     return patternTable[index - PATTERN_INDEX_BASE];
