@@ -91,6 +91,8 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
         }
 }
 
+// Written without branches on the score: whether a cell scores above zero
+// follows no pattern a predictor could learn.
 ScanSummary scoreCells(NodeMoves& node, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
@@ -102,17 +104,15 @@ ScanSummary scoreCells(NodeMoves& node, int n) {
         node.openness[q] = 0;
         const int oppLevel = analysis.threatLevels[opp][x][y];
         summary.opponentMax = std::max(summary.opponentMax, oppLevel);
-        if (s <= 0) {
-            node.moverLevel[q] = 0;
-            return;
-        }
-        const int level = analysis.threatLevels[own][x][y];
+        // Levels count only where the score is positive; 0 leaves the
+        // maximum as it is.
+        const bool counts = s > 0;
+        const int level = counts ? analysis.threatLevels[own][x][y] : 0;
         node.moverLevel[q] = level;
         summary.moverMax = std::max(summary.moverMax, level);
-        if (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR)
-            ++summary.forcedCount;
-        else if (oppLevel == LEVEL_OPEN_FOUR)
-            summary.threeCell = q;
+        const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
+        summary.forcedCount += forced;
+        if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
     });
     return summary;
 }
@@ -162,29 +162,24 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
     }
 }
 
-void append(NodeMoves& node, int move, int key) {
-    node.list[node.count++] = {move, key};
-}
-
 // Collects the candidates in window-index order; returns a five cell that
-// ends the node at once, or -1.
+// ends the node at once, or -1. Every open cell is written to the next list
+// slot, and only one that scores at least 1 keeps it.
 int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRoot, int n) {
+    const int threeShift = summary.threeCell >= 0;
     for (int y = 0; y < n; ++y)
         for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
             const int q = y * n + x;
             int s = node.score[q];
             if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
-            if (summary.threeCell >= 0)
+            if (threeShift)
                 s += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
                                                      : THREE_COUNTER_FOUR_BONUS;
-            if (s < 1) continue;
-            if (q == hashMove)
-                append(node, q, HASH_MOVE_KEY);
-            else if (s >= FIVE_SCORE)
-                return q;
-            else
-                append(node, q, s - ORDINARY_KEY_OFFSET);
+            const bool hash = q == hashMove;
+            if (s >= FIVE_SCORE && !hash) return q;
+            node.list[node.count] = {q, hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET};
+            node.count += s >= 1;
         }
     return -1;
 }
