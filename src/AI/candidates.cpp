@@ -1,6 +1,7 @@
 #include "AI/candidates.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Value/combo_values.h"
 #include "core/engine_state.h"
@@ -10,14 +11,8 @@ namespace kestrelon {
 namespace {
 
 // Cells worth a move near a stone: all within Chebyshev distance 2, and the
-// cells three away along the eight line directions.
-constexpr int NEIGHBOURHOOD_SIZE = 32;
-constexpr int neighbourhoodOffsets[NEIGHBOURHOOD_SIZE][2] = {
-    {-1, -1}, {0, -1},  {1, -1}, {-1, 0}, {1, 0},  {-1, 1},  {0, 1},  {1, 1},
-    {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {2, -1}, {-2, 0},
-    {2, 0},   {-2, 1},  {2, 1},  {-2, 2}, {-1, 2}, {0, 2},   {1, 2},  {2, 2},
-    {-3, -3}, {-3, 0},  {-3, 3}, {0, -3}, {0, 3},  {3, -3},  {3, 0},  {3, 3},
-};
+// cells three away along the eight line directions. The set is symmetric, so
+// marking it around every stone is a dilation of the stone masks.
 
 // Score adjustments of the three defence.
 constexpr int THREE_BLOCK_BONUS = 10000;
@@ -31,20 +26,53 @@ bool insideWindow(int x, int y, int n) {
     return x >= 0 && x < n && y >= 0 && y < n;
 }
 
-void markNeighbourhoods(NodeMoves& node, int n) {
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            if (engine.windowBoard[x][y] == EMPTY) continue;
-            for (const auto& offset : neighbourhoodOffsets) {
-                int cx = x + offset[0], cy = y + offset[1];
-                if (insideWindow(cx, cy, n)) node.marked[cy * n + cx] = true;
-            }
-        }
+// Per row y, bit x: the stones of the window board.
+void stoneRows(uint32_t (&rows)[MAX_SIDE], int n) {
+    for (int y = 0; y < n; ++y) rows[y] = 0;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) rows[y] |= uint32_t(engine.windowBoard[x][y] != EMPTY) << x;
 }
 
-bool isOpenCandidate(const NodeMoves& node, int x, int y, int n) {
-    return node.marked[y * n + x] && engine.windowBoard[x][y] == EMPTY;
+uint32_t rowAt(const uint32_t (&rows)[MAX_SIDE], int y, int n) {
+    return y >= 0 && y < n ? rows[y] : 0;
 }
+
+// The empty cells within the neighbourhood of some stone, row by row.
+void markNeighbourhoods(NodeMoves& node, int n) {
+    uint32_t stones[MAX_SIDE];
+    stoneRows(stones, n);
+    const uint32_t window = (1u << n) - 1;
+    for (int y = 0; y < n; ++y) {
+        uint32_t near = 0; // stones within two rows
+        for (int dy = -2; dy <= 2; ++dy) near |= rowAt(stones, y + dy, n);
+        uint32_t marked = near | near << 1 | near << 2 | near >> 1 | near >> 2;
+        const uint32_t same = stones[y];
+        marked |= same << 3 | same >> 3;
+        for (int dy : {-3, 3}) {
+            const uint32_t far = rowAt(stones, y + dy, n);
+            marked |= far | far << 3 | far >> 3;
+        }
+        node.open[y] = marked & window & ~same;
+    }
+}
+
+// The combination values are whole numbers, so the integer part of the sum of
+// two of them is the sum of their integer parts.
+struct IntComboValues {
+    int own[92];
+    int opp[92];
+};
+
+IntComboValues intComboValues() {
+    IntComboValues t{};
+    for (int code = 0; code < 92; ++code) {
+        t.own[code] = int(ownComboValue[code]);
+        t.opp[code] = int(oppComboValue[code]);
+    }
+    return t;
+}
+
+const IntComboValues comboValues = intComboValues();
 
 struct ScanSummary {
     int moverMax = 0;
@@ -53,29 +81,44 @@ struct ScanSummary {
     int threeCell = -1; // last cell where the opponent would make an open four
 };
 
+// Visits the open cells in increasing window index (y outer, x inner).
+template <typename Visit>
+void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
+    for (int y = 0; y < n; ++y)
+        for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
+            const int x = std::countr_zero(row);
+            visit(x, y, y * n + x);
+        }
+}
+
+// Written without branches on the score: whether a cell scores above zero
+// follows no pattern a predictor could learn.
 ScanSummary scoreCells(NodeMoves& node, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
     ScanSummary summary;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            if (!isOpenCandidate(node, x, y, n)) continue;
-            const int q = y * n + x;
-            const int s = int(ownComboValue[analysis.comboCodes[own][x][y]] +
-                              oppComboValue[analysis.comboCodes[opp][x][y]]);
-            node.score[q] = s;
-            const int oppLevel = analysis.threatLevels[opp][x][y];
-            summary.opponentMax = std::max(summary.opponentMax, oppLevel);
-            if (s <= 0) continue;
-            const int level = analysis.threatLevels[own][x][y];
-            node.moverLevel[q] = level;
-            summary.moverMax = std::max(summary.moverMax, level);
-            if (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR)
-                ++summary.forcedCount;
-            else if (oppLevel == LEVEL_OPEN_FOUR)
-                summary.threeCell = q;
-        }
+    forEachOpenCell(node, n, [&](int x, int y, int q) {
+        const int s = comboValues.own[analysis.comboCodes[own][x][y]] +
+                      comboValues.opp[analysis.comboCodes[opp][x][y]];
+        node.score[q] = s;
+        node.openness[q] = 0;
+        const int oppLevel = analysis.threatLevels[opp][x][y];
+        summary.opponentMax = std::max(summary.opponentMax, oppLevel);
+        // Levels count only where the score is positive; 0 leaves the
+        // maximum as it is.
+        const bool counts = s > 0;
+        const int level = counts ? analysis.threatLevels[own][x][y] : 0;
+        node.moverLevel[q] = level;
+        summary.moverMax = std::max(summary.moverMax, level);
+        const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
+        summary.forcedCount += forced;
+        if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+    });
     return summary;
+}
+
+bool isOpenCell(const NodeMoves& node, int x, int y) {
+    return node.open[y] >> x & 1;
 }
 
 // The view line through (x, y) from the window board, cells outside the
@@ -109,36 +152,34 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
         const int count = threeDefencePoints(line, stone, points);
         if (count == 0) continue;
         for (int k = 0; k < count; ++k) {
+            // The cells are empty and next to the three's stones, so open;
+            // no other cell's score is ever read.
             WindowPoint point = pointOnLine(view, x, y, points[k], n);
-            node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+            if (isOpenCell(node, point.x, point.y))
+                node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
         }
         return;
     }
 }
 
-void append(NodeMoves& node, int move, int key) {
-    node.list[node.count++] = {move, key};
-}
-
 // Collects the candidates in window-index order; returns a five cell that
-// ends the node at once, or -1.
+// ends the node at once, or -1. Every open cell is written to the next list
+// slot, and only one that scores at least 1 keeps it.
 int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRoot, int n) {
+    const int threeShift = summary.threeCell >= 0;
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            if (!isOpenCandidate(node, x, y, n)) continue;
+        for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
+            const int x = std::countr_zero(row);
             const int q = y * n + x;
             int s = node.score[q];
             if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
-            if (summary.threeCell >= 0)
+            if (threeShift)
                 s += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
                                                      : THREE_COUNTER_FOUR_BONUS;
-            if (s < 1) continue;
-            if (q == hashMove)
-                append(node, q, HASH_MOVE_KEY);
-            else if (s >= FIVE_SCORE)
-                return q;
-            else
-                append(node, q, s - ORDINARY_KEY_OFFSET);
+            const bool hash = q == hashMove;
+            if (s >= FIVE_SCORE && !hash) return q;
+            node.list[node.count] = {q, hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET};
+            node.count += s >= 1;
         }
     return -1;
 }
@@ -168,13 +209,9 @@ int opennessOf(NodeMoves& node, int q) {
 } // namespace
 
 CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot) {
-    const int n = engine.windowSide, cells = n * n;
+    const int n = engine.windowSide;
     node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
-    std::fill_n(node.marked, cells, false);
-    std::fill_n(node.score, cells, 0);
-    std::fill_n(node.moverLevel, cells, 0);
-    std::fill_n(node.openness, cells, 0);
 
     markNeighbourhoods(node, n);
     const ScanSummary summary = scoreCells(node, n);

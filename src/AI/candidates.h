@@ -2,6 +2,8 @@
 // searching, how each is keyed, and the tactical verdicts the scan yields.
 #pragma once
 
+#include <cstdint>
+
 #include "Value/rules.h"
 #include "core/types.h"
 
@@ -23,10 +25,12 @@ struct NodeMoves {
     int mover; // colour of the side to move
     int count; // entries in list
     Candidate list[MAX_CELLS];
-    bool marked[MAX_CELLS];
+    // Per window row y, bit x: the empty cells near a stone (the cells that
+    // get a score and may become candidates).
+    uint32_t open[MAX_SIDE];
     int score[MAX_CELLS];
-    int moverLevel[MAX_CELLS]; // recorded only where the score is positive
-    int openness[MAX_CELLS];   // 0 until a tie first needs it
+    int moverLevel[MAX_CELLS]; // where the score is positive, else 0 (open cells only)
+    int openness[MAX_CELLS];   // 0 until a tie first needs it (open cells only)
 };
 
 struct CandidateVerdicts {

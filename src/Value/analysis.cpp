@@ -167,71 +167,98 @@ struct UpdateContext {
     LineCache lines;
 };
 
-struct WalkDirection {
-    int dx;
-    int dy;
-    int view;
-    int step; // change of the line position per step
-};
-
-constexpr WalkDirection WALK_DIRECTIONS[8] = {
-    {0, 1, 0, 1},  {0, -1, 0, -1}, {1, 0, 1, 1},  {-1, 0, 1, -1},
-    {1, 1, 3, -1}, {-1, -1, 3, 1}, {-1, 1, 2, 1}, {1, -1, 2, -1},
-};
-
-// Cells a walk from coordinate c can take with step d before it leaves 0 .. n-1.
-int roomAlong(int c, int d, int n) {
-    return d > 0 ? n - 1 - c : d < 0 ? c : MAX_SIDE;
+// The walks from a changed cell along one view, in both directions of the
+// line. A changed cell can alter the code of a point only when the point's
+// scan can reach it: past empty cells and stones of the point's own colour.
+// So a walk takes every point up to and including the first stone it meets,
+// then only empty points and stones of that stone's colour, and stops before
+// the first stone of the other colour or after `reach` points. Bit i of the
+// masks is the point i + 1 positions away from the cell; the walk's points
+// are the low bits of the result.
+uint32_t walkedPoints(uint32_t black, uint32_t white, int steps) {
+    const uint32_t within = (1u << steps) - 1;
+    const uint32_t stones = (black | white) & within;
+    if (stones == 0) return within;
+    const int first = std::countr_zero(stones);
+    // Beyond the first stone, the colour that ends the walk.
+    const uint32_t enders = (black >> first & 1 ? white : black) & ~((2u << first) - 1) & within;
+    return enders == 0 ? within : (1u << std::countr_zero(enders)) - 1;
 }
 
-// A changed cell can alter the code of a point only when the point's scan can
-// reach it: past empty cells and stones of the point's own colour. So beyond
-// the first stone met only that stone's colour lets the change through. The
-// empty points walked get their new code of the walk's view at once, from the
-// walk's line.
-void walkFrom(ViewMarks& marks, UpdateContext& ctx, int x, int y, WalkDirection dir) {
-    const int steps =
-        std::min({ctx.reach, roomAlong(x, dir.dx, ctx.n), roomAlong(y, dir.dy, ctx.n)});
-    if (steps == 0) return;
-    int k;
-    const LineScan& line = lineThrough(ctx.lines, dir.view, x, y, ctx.n, k);
-    const uint8_t bit = uint8_t(1 << dir.view);
-    int blocker = EMPTY;
-    for (int i = 0; i < steps; ++i) {
-        x += dir.dx;
-        y += dir.dy;
-        k += dir.step;
-        const int v = engine.windowBoard[x][y];
-        if (v != EMPTY) {
-            if (blocker == EMPTY)
-                blocker = v;
-            else if (v != blocker)
-                return;
-        }
-        markViews(marks, x, y, bit);
-        if (v != EMPTY) continue;
-        uint8_t& state = marks.views[x][y];
-        if ((state >> DONE_SHIFT) == 0) journalPoint(x, y);
-        if (!(state >> DONE_SHIFT & bit)) {
-            analyseAt(line, k, x, y, dir.view, ctx.tables);
-            state |= uint8_t(bit << DONE_SHIFT);
-        }
+// The empty points the walks reach get their new lineCode of this view at
+// once, from the line's masks; stones among them need nothing (their row
+// holds the changed cell or is unchanged).
+void analyseWalked(ViewMarks& marks, UpdateContext& ctx, uint32_t empties, int k, int step, int x,
+                   int y, int dx, int dy, int view, const LineScan& line) {
+    const uint8_t bit = uint8_t(1 << view);
+    for (; empties != 0; empties &= empties - 1) {
+        const int i = std::countr_zero(empties) + 1;
+        const int px = x + i * dx, py = y + i * dy;
+        markViews(marks, px, py, bit);
+        uint8_t& state = marks.views[px][py];
+        if ((state >> DONE_SHIFT) == 0) journalPoint(px, py);
+        if (state >> DONE_SHIFT & bit) continue;
+        analyseAt(line, k + i * step, px, py, view, ctx.tables);
+        state |= uint8_t(bit << DONE_SHIFT);
     }
+}
+
+// The direction on the window of one step forward along a line of each view.
+constexpr int FORWARD_DX[VIEW_COUNT] = {0, 1, -1, -1};
+constexpr int FORWARD_DY[VIEW_COUNT] = {1, 0, 1, -1};
+
+void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
+    int k;
+    const LineScan& line = lineThrough(ctx.lines, view, x, y, ctx.n, k);
+    const int dx = FORWARD_DX[view], dy = FORWARD_DY[view];
+    const uint32_t empty = ~(line.black | line.white);
+    const int ahead = std::min(ctx.reach, line.hi - k);
+    if (ahead > 0) {
+        const uint32_t walked = walkedPoints(line.black >> (k + 1), line.white >> (k + 1), ahead);
+        analyseWalked(marks, ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
+    }
+    const int behind = std::min(ctx.reach, k - line.lo);
+    if (behind > 0) {
+        const int shift = REVERSED_TOP + 1 - k; // bit i: position k - 1 - i
+        const uint32_t emptyBehind = ~(line.blackReversed | line.whiteReversed) >> shift;
+        const uint32_t walked =
+            walkedPoints(line.blackReversed >> shift, line.whiteReversed >> shift, behind);
+        analyseWalked(marks, ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
+    }
+}
+
+// Whether the first n cells of two rows are equal, sixteen bytes at a time
+// (the last chunk overlapping the one before it).
+using IntChunk = int __attribute__((vector_size(16)));
+
+bool rowsEqual(const int* a, const int* b, int n) {
+    if (n < 4) {
+        int differs = 0;
+        for (int i = 0; i < n; ++i) differs |= a[i] ^ b[i];
+        return differs == 0;
+    }
+    IntChunk differs = {0, 0, 0, 0};
+    for (int i = 0;; i += 4) {
+        if (i > n - 4) i = n - 4;
+        IntChunk ca, cb;
+        std::memcpy(&ca, a + i, sizeof ca);
+        std::memcpy(&cb, b + i, sizeof cb);
+        differs |= ca ^ cb;
+        if (i == n - 4) break;
+    }
+    return (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
 }
 
 void markChanges(ViewMarks& marks, UpdateContext& ctx) {
     const AnalysisState& analysis = engine.analysis;
     const int n = ctx.n;
     for (int x = 0; x < n; ++x) {
-        int rowDiffers = 0;
-        for (int y = 0; y < n; ++y)
-            rowDiffers |= analysis.cachedBoard[x][y] ^ engine.windowBoard[x][y];
-        if (rowDiffers == 0) continue;
+        if (rowsEqual(analysis.cachedBoard[x], engine.windowBoard[x], n)) continue;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
             journalCell(x, y); // the cached board gets the row at the end
             markViews(marks, x, y, ALL_VIEWS);
-            for (const WalkDirection& dir : WALK_DIRECTIONS) walkFrom(marks, ctx, x, y, dir);
+            for (int view = 0; view < VIEW_COUNT; ++view) walkView(marks, ctx, x, y, view);
         }
     }
 }
@@ -326,24 +353,30 @@ struct ComboLevel {
     int level;
 };
 
+// The larger and the smaller of two small non-negative ints, without a branch
+// (the comparisons here have no outcome a predictor could learn).
+struct Ordered {
+    int high, low;
+};
+
+Ordered ordered(int a, int b) {
+    const int d = a - b;
+    const int below = d >> 31; // all ones when a < b
+    return {a - (d & below), b + (d & below)};
+}
+
 // The combination code of the two largest combining values (a repeated value
-// counting twice) and the strongest level of a point's four lines. Found from
-// bit sets rather than by comparisons, whose outcomes no predictor can guess.
+// counting twice) and the strongest level of a point's four lines.
 ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
     const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
     const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
     const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
     const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
-    const int va = a & 0xF, vb = b & 0xF, vc = c & 0xF, vd = d & 0xF;
-    const uint32_t values = 1u << va | 1u << vb | 1u << vc | 1u << vd;
-    const int first = int(std::bit_width(values)) - 1;
-    const int repeats = (va == first) + (vb == first) + (vc == first) + (vd == first);
-    // With a single largest value the others are all smaller, so the rest of
-    // the set is not empty.
-    const int below = int(std::bit_width((values & ~(1u << first)) | 1u)) - 1;
-    const int second = repeats >= 2 ? first : below;
-    const uint32_t levels = 1u << (a >> 4) | 1u << (b >> 4) | 1u << (c >> 4) | 1u << (d >> 4);
-    return {comboIndex[first][second], int(std::bit_width(levels)) - 1};
+    const Ordered ab = ordered(a & 0xF, b & 0xF), cd = ordered(c & 0xF, d & 0xF);
+    const Ordered top = ordered(ab.high, cd.high);
+    const int second = ordered(top.low, ordered(ab.low, cd.low).high).high;
+    const int level = ordered(ordered(a >> 4, b >> 4).high, ordered(c >> 4, d >> 4).high).high;
+    return {comboIndex[top.high][second], level};
 }
 
 struct LineCounts {
