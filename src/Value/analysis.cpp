@@ -375,30 +375,112 @@ struct ComboLevel {
     int level;
 };
 
-// The larger and the smaller of two small non-negative ints, without a branch
-// (the comparisons here have no outcome a predictor could learn).
-struct Ordered {
-    int high, low;
+// The combination code and the level of a point depend on its four lines only
+// through each line's (combining value, level) pair, of which there are 14
+// kinds, and they can be found by adding one line at a time to a summary of
+// the lines so far: (largest value, second largest value, strongest level).
+// Only 102 such summaries arise, so the additions are small table lookups
+// instead of comparisons with outcomes no predictor could learn.
+constexpr int LINE_KINDS = 14;
+constexpr int LINE_SUMMARIES = 102;
+constexpr int LEVEL_STEPS = 5; // LEVEL_NONE, THREE, FOUR, OPEN_FOUR, FIVE
+
+constexpr int levelStep(int level) {
+    return level == LEVEL_NONE ? 0 : level - LEVEL_THREE + 1;
+}
+
+struct LineKind {
+    int value, level;
 };
 
-Ordered ordered(int a, int b) {
-    const int d = a - b;
-    const int below = d >> 31; // all ones when a < b
-    return {a - (d & below), b + (d & below)};
+constexpr LineKind KIND_PAIRS[LINE_KINDS] = {
+    {0, 0}, {1, 0}, {2, 0}, {3, 0},  {4, 0}, {5, 0},  {6, 0},
+    {7, 0}, {8, 3}, {9, 3}, {10, 4}, {8, 4}, {11, 5}, {12, 6},
+};
+
+constexpr int kindOf(int value, int level) {
+    for (int k = 0; k < LINE_KINDS; ++k)
+        if (KIND_PAIRS[k].value == value && KIND_PAIRS[k].level == level) return k;
+    return -1;
+}
+
+// By entry byte (class << 4 | sub-count).
+constexpr std::array<uint8_t, 256> LINE_KIND = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const int v = VALUE_AND_LEVEL[b];
+        t[b] = uint8_t(kindOf(v & 0xF, v >> 4));
+    }
+    return t;
+}();
+
+struct LineSummaryTables {
+    uint8_t pair[LINE_KINDS * LINE_KINDS];    // the summary of two lines
+    uint8_t add[LINE_SUMMARIES * LINE_KINDS]; // a summary with one line more
+    uint8_t combo[LINE_SUMMARIES];            // comboIndex of the two values
+    uint8_t level[LINE_SUMMARIES];
+};
+
+constexpr LineSummaryTables LINE_SUMMARY = [] {
+    // Summary (first, second, level step) numbered first come, first served.
+    int id[13 * 13 * LEVEL_STEPS] = {};
+    int first[LINE_SUMMARIES] = {}, second[LINE_SUMMARIES] = {}, step[LINE_SUMMARIES] = {};
+    for (int& i : id) i = -1;
+    int count = 0;
+    auto summaryOf = [&](int a, int b, int l) {
+        const int key = (a * 13 + b) * LEVEL_STEPS + l;
+        if (id[key] < 0) {
+            first[count] = a;
+            second[count] = b;
+            step[count] = l;
+            id[key] = count++;
+        }
+        return id[key];
+    };
+    auto combine = [](int a, int b, int v, int& hi, int& lo) {
+        // Two largest of {a, b, v} where a >= b.
+        if (v > a) {
+            hi = v;
+            lo = a;
+        } else {
+            hi = a;
+            lo = v > b ? v : b;
+        }
+    };
+    LineSummaryTables t{};
+    for (int i = 0; i < LINE_KINDS; ++i)
+        for (int j = 0; j < LINE_KINDS; ++j) {
+            const LineKind a = KIND_PAIRS[i], b = KIND_PAIRS[j];
+            const int hi = a.value > b.value ? a.value : b.value;
+            const int lo = a.value > b.value ? b.value : a.value;
+            const int l = levelStep(a.level > b.level ? a.level : b.level);
+            t.pair[i * LINE_KINDS + j] = uint8_t(summaryOf(hi, lo, l));
+        }
+    for (int s = 0; s < count; ++s) // count grows while new summaries appear
+        for (int k = 0; k < LINE_KINDS; ++k) {
+            int hi = 0, lo = 0;
+            combine(first[s], second[s], KIND_PAIRS[k].value, hi, lo);
+            const int kl = levelStep(KIND_PAIRS[k].level);
+            t.add[s * LINE_KINDS + k] = uint8_t(summaryOf(hi, lo, step[s] > kl ? step[s] : kl));
+        }
+    for (int s = 0; s < count; ++s) {
+        t.combo[s] = uint8_t(first[s] * (first[s] + 1) / 2 + second[s] + 1);
+        t.level[s] = uint8_t(step[s] == 0 ? LEVEL_NONE : LEVEL_THREE - 1 + step[s]);
+    }
+    return t;
+}();
+
+int kindOfCode(int code) {
+    return LINE_KIND[entryByteOf(code)];
 }
 
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
 ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
-    const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
-    const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
-    const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
-    const Ordered ab = ordered(a & 0xF, b & 0xF), cd = ordered(c & 0xF, d & 0xF);
-    const Ordered top = ordered(ab.high, cd.high);
-    const int second = ordered(top.low, ordered(ab.low, cd.low).high).high;
-    const int level = ordered(ordered(a >> 4, b >> 4).high, ordered(c >> 4, d >> 4).high).high;
-    return {comboIndex[top.high][second], level};
+    int s = LINE_SUMMARY.pair[kindOfCode(codes[0]) * LINE_KINDS + kindOfCode(codes[1])];
+    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[2])];
+    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[3])];
+    return {LINE_SUMMARY.combo[s], LINE_SUMMARY.level[s]};
 }
 
 struct LineCounts {
