@@ -51,6 +51,9 @@ constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
 struct LineScan {
     uint32_t black, white;
     uint32_t blackReversed, whiteReversed;
+    // Two bits per cell (0 empty, 1 black, 2 white, 3 off the window) for
+    // positions -5 .. 26, position p at bits 2 (p + 5); off beyond lo .. hi.
+    uint64_t cells;
     int lo, hi;
 };
 
@@ -91,38 +94,61 @@ const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int
     const int stride = POSITION_STRIDE[view];
     const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
     uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
+    uint64_t cells = ~uint64_t(0);
     for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
         const uint32_t b = *cell == BLACK, w = *cell == WHITE;
         black |= b << p;
         white |= w << p;
         blackReversed |= b << (REVERSED_TOP - p);
         whiteReversed |= w << (REVERSED_TOP - p);
+        cells ^= uint64_t(3 ^ (b | w << 1)) << (2 * (p + MAX_SCAN));
     }
-    line = {black, white, blackReversed, whiteReversed, span.lo, span.hi};
+    line = {black, white, blackReversed, whiteReversed, cells, span.lo, span.hi};
     return line;
 }
 
-// First table entry (minus the table's index base) of each scan extent pair.
-constexpr std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> SITUATION_OFFSET = [] {
-    std::array<std::array<int, MAX_SCAN + 1>, MAX_SCAN + 1> t{};
-    for (int u = 0; u <= MAX_SCAN; ++u)
-        for (int w = 0; w <= MAX_SCAN; ++w)
-            t[u][w] = patternSituationBase(u, w) - PATTERN_INDEX_BASE;
+// The scans of lineCodeAt over the five cells on one side of the point, for
+// both colours at once, by the 2-bit cells of that side: the scan runs over
+// empty cells and own stones and stops at the other colour, the window edge or
+// after five cells. Each entry holds the scan code (2^cells - 1 + own marks) of
+// black in bits 0-5 and of white in bits 6-11.
+constexpr int SCAN_FIELD = 1 << (2 * MAX_SCAN);
+
+// cellAt(field, i): the i-th cell the scan meets; the marks are read as the
+// pattern index reads them (the left ones nearest first from the low bit, the
+// right ones nearest first from the high bit).
+template <typename CellAt, typename Mark>
+constexpr int scanCode(int field, int own, CellAt cellAt, Mark mark) {
+    int cells = 0, marks = 0;
+    for (; cells < MAX_SCAN; ++cells) {
+        const int c = cellAt(field, cells);
+        if (c != 0 && c != own) break;
+        marks = mark(marks, cells, c == own);
+    }
+    return (1 << cells) - 1 + marks;
+}
+
+constexpr std::array<uint16_t, SCAN_FIELD> LEFT_SCANS = [] {
+    // Field bits 8-9 hold the cell next to the point.
+    auto cellAt = [](int field, int i) { return field >> (2 * (MAX_SCAN - 1 - i)) & 3; };
+    auto mark = [](int marks, int i, bool own) { return marks | int(own) << i; };
+    std::array<uint16_t, SCAN_FIELD> t{};
+    for (int f = 0; f < SCAN_FIELD; ++f)
+        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
     return t;
 }();
 
-// lineCodeAt for a stone of one side at the point: each scan runs over empty
-// cells and own stones and stops at the other colour, the window edge or after
-// five cells; the own stones it passed are the marks of the table index. Bit i
-// of the right masks is the cell i + 1 after the point (the own mask reversed:
-// that cell at bit 4 - i), bit i of the left masks the cell i + 1 before it.
-int scanLineCode(uint32_t ownRightReversed, uint32_t stopRight, uint32_t ownLeft, uint32_t stopLeft,
-                 int table) {
-    const int w = std::countr_zero(stopRight | 1u << MAX_SCAN);
-    const int u = std::countr_zero(stopLeft | 1u << MAX_SCAN);
-    const uint32_t right = ownRightReversed >> (MAX_SCAN - w);
-    const uint32_t left = ownLeft & ((1u << u) - 1);
-    const uint8_t b = patternBytes[table + SITUATION_OFFSET[u][w] + int(left << w) + int(right)];
+constexpr std::array<uint16_t, SCAN_FIELD> RIGHT_SCANS = [] {
+    // Field bits 0-1 hold the cell next to the point.
+    auto cellAt = [](int field, int i) { return field >> (2 * i) & 3; };
+    auto mark = [](int marks, int, bool own) { return marks * 2 + int(own); };
+    std::array<uint16_t, SCAN_FIELD> t{};
+    for (int f = 0; f < SCAN_FIELD; ++f)
+        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
+    return t;
+}();
+
+int codeOfEntry(uint8_t b) {
     return (b >> 4) << 16 | (b & 0xF);
 }
 
@@ -140,17 +166,13 @@ RuleTables ruleTables() {
 // Both sides' lineCodes of the empty point at position k of a line, in view:
 // those of lineCodeAt on the padded line with a black, then a white stone at k.
 void analyseAt(const LineScan& line, int k, int x, int y, int view, RuleTables tables) {
-    const uint32_t pastRight = ~0u << (line.hi - k), pastLeft = ~0u << (k - line.lo);
-    const uint32_t blackRight = line.black >> (k + 1), whiteRight = line.white >> (k + 1);
-    const uint32_t blackLeft = line.blackReversed >> (REVERSED_TOP + 1 - k);
-    const uint32_t whiteLeft = line.whiteReversed >> (REVERSED_TOP + 1 - k);
-    const uint32_t blackRightReversed = line.blackReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
-    const uint32_t whiteRightReversed = line.whiteReversed >> (REVERSED_TOP - MAX_SCAN - k) & 0x1F;
+    const int left = LEFT_SCANS[line.cells >> (2 * k) & (SCAN_FIELD - 1)];
+    const int right = RIGHT_SCANS[line.cells >> (2 * (k + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
     auto& lineCodes = engine.analysis.lineCodes;
-    lineCodes[0][x][y][view] = scanLineCode(blackRightReversed, whiteRight | pastRight, blackLeft,
-                                            whiteLeft | pastLeft, tables.black);
-    lineCodes[1][x][y][view] = scanLineCode(whiteRightReversed, blackRight | pastRight, whiteLeft,
-                                            blackLeft | pastLeft, tables.white);
+    lineCodes[0][x][y][view] = codeOfEntry(
+        patternBytesByScan[tables.black + (left & 63) * SCAN_EXTENT_CODES + (right & 63)]);
+    lineCodes[1][x][y][view] = codeOfEntry(
+        patternBytesByScan[tables.white + (left >> 6) * SCAN_EXTENT_CODES + (right >> 6)]);
 }
 
 void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tables) {
@@ -353,30 +375,112 @@ struct ComboLevel {
     int level;
 };
 
-// The larger and the smaller of two small non-negative ints, without a branch
-// (the comparisons here have no outcome a predictor could learn).
-struct Ordered {
-    int high, low;
+// The combination code and the level of a point depend on its four lines only
+// through each line's (combining value, level) pair, of which there are 14
+// kinds, and they can be found by adding one line at a time to a summary of
+// the lines so far: (largest value, second largest value, strongest level).
+// Only 102 such summaries arise, so the additions are small table lookups
+// instead of comparisons with outcomes no predictor could learn.
+constexpr int LINE_KINDS = 14;
+constexpr int LINE_SUMMARIES = 102;
+constexpr int LEVEL_STEPS = 5; // LEVEL_NONE, THREE, FOUR, OPEN_FOUR, FIVE
+
+constexpr int levelStep(int level) {
+    return level == LEVEL_NONE ? 0 : level - LEVEL_THREE + 1;
+}
+
+struct LineKind {
+    int value, level;
 };
 
-Ordered ordered(int a, int b) {
-    const int d = a - b;
-    const int below = d >> 31; // all ones when a < b
-    return {a - (d & below), b + (d & below)};
+constexpr LineKind KIND_PAIRS[LINE_KINDS] = {
+    {0, 0}, {1, 0}, {2, 0}, {3, 0},  {4, 0}, {5, 0},  {6, 0},
+    {7, 0}, {8, 3}, {9, 3}, {10, 4}, {8, 4}, {11, 5}, {12, 6},
+};
+
+constexpr int kindOf(int value, int level) {
+    for (int k = 0; k < LINE_KINDS; ++k)
+        if (KIND_PAIRS[k].value == value && KIND_PAIRS[k].level == level) return k;
+    return -1;
+}
+
+// By entry byte (class << 4 | sub-count).
+constexpr std::array<uint8_t, 256> LINE_KIND = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const int v = VALUE_AND_LEVEL[b];
+        t[b] = uint8_t(kindOf(v & 0xF, v >> 4));
+    }
+    return t;
+}();
+
+struct LineSummaryTables {
+    uint8_t pair[LINE_KINDS * LINE_KINDS];    // the summary of two lines
+    uint8_t add[LINE_SUMMARIES * LINE_KINDS]; // a summary with one line more
+    uint8_t combo[LINE_SUMMARIES];            // comboIndex of the two values
+    uint8_t level[LINE_SUMMARIES];
+};
+
+constexpr LineSummaryTables LINE_SUMMARY = [] {
+    // Summary (first, second, level step) numbered first come, first served.
+    int id[13 * 13 * LEVEL_STEPS] = {};
+    int first[LINE_SUMMARIES] = {}, second[LINE_SUMMARIES] = {}, step[LINE_SUMMARIES] = {};
+    for (int& i : id) i = -1;
+    int count = 0;
+    auto summaryOf = [&](int a, int b, int l) {
+        const int key = (a * 13 + b) * LEVEL_STEPS + l;
+        if (id[key] < 0) {
+            first[count] = a;
+            second[count] = b;
+            step[count] = l;
+            id[key] = count++;
+        }
+        return id[key];
+    };
+    auto combine = [](int a, int b, int v, int& hi, int& lo) {
+        // Two largest of {a, b, v} where a >= b.
+        if (v > a) {
+            hi = v;
+            lo = a;
+        } else {
+            hi = a;
+            lo = v > b ? v : b;
+        }
+    };
+    LineSummaryTables t{};
+    for (int i = 0; i < LINE_KINDS; ++i)
+        for (int j = 0; j < LINE_KINDS; ++j) {
+            const LineKind a = KIND_PAIRS[i], b = KIND_PAIRS[j];
+            const int hi = a.value > b.value ? a.value : b.value;
+            const int lo = a.value > b.value ? b.value : a.value;
+            const int l = levelStep(a.level > b.level ? a.level : b.level);
+            t.pair[i * LINE_KINDS + j] = uint8_t(summaryOf(hi, lo, l));
+        }
+    for (int s = 0; s < count; ++s) // count grows while new summaries appear
+        for (int k = 0; k < LINE_KINDS; ++k) {
+            int hi = 0, lo = 0;
+            combine(first[s], second[s], KIND_PAIRS[k].value, hi, lo);
+            const int kl = levelStep(KIND_PAIRS[k].level);
+            t.add[s * LINE_KINDS + k] = uint8_t(summaryOf(hi, lo, step[s] > kl ? step[s] : kl));
+        }
+    for (int s = 0; s < count; ++s) {
+        t.combo[s] = uint8_t(first[s] * (first[s] + 1) / 2 + second[s] + 1);
+        t.level[s] = uint8_t(step[s] == 0 ? LEVEL_NONE : LEVEL_THREE - 1 + step[s]);
+    }
+    return t;
+}();
+
+int kindOfCode(int code) {
+    return LINE_KIND[entryByteOf(code)];
 }
 
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
 ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    const int a = VALUE_AND_LEVEL[entryByteOf(codes[0])];
-    const int b = VALUE_AND_LEVEL[entryByteOf(codes[1])];
-    const int c = VALUE_AND_LEVEL[entryByteOf(codes[2])];
-    const int d = VALUE_AND_LEVEL[entryByteOf(codes[3])];
-    const Ordered ab = ordered(a & 0xF, b & 0xF), cd = ordered(c & 0xF, d & 0xF);
-    const Ordered top = ordered(ab.high, cd.high);
-    const int second = ordered(top.low, ordered(ab.low, cd.low).high).high;
-    const int level = ordered(ordered(a >> 4, b >> 4).high, ordered(c >> 4, d >> 4).high).high;
-    return {comboIndex[top.high][second], level};
+    int s = LINE_SUMMARY.pair[kindOfCode(codes[0]) * LINE_KINDS + kindOfCode(codes[1])];
+    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[2])];
+    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[3])];
+    return {LINE_SUMMARY.combo[s], LINE_SUMMARY.level[s]};
 }
 
 struct LineCounts {

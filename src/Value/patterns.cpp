@@ -147,9 +147,25 @@ constexpr std::array<uint8_t, PATTERN_TABLE_BYTES> generatePatternTable() {
 // Sub-table 0 treats five or more as a five, sub-table 1 only exactly five.
 constexpr std::array<uint8_t, PATTERN_TABLE_BYTES> patternTable = generatePatternTable();
 
+constexpr std::array<uint8_t, PATTERN_TABLE_BYTES> arrangeByScan() {
+    std::array<uint8_t, PATTERN_TABLE_BYTES> byScan{};
+    for (int t = 0; t < 2; ++t)
+        for (int u = 0; u <= MAX_SCAN; ++u)
+            for (int w = 0; w <= MAX_SCAN; ++w)
+                for (int left = 0; left < 1 << u; ++left)
+                    for (int right = 0; right < 1 << w; ++right) {
+                        const int uL = (1 << u) - 1 + left, wR = (1 << w) - 1 + right;
+                        byScan[t * PATTERN_SUBTABLE_SIZE + uL * SCAN_EXTENT_CODES + wR] =
+                            patternTable[t * PATTERN_SUBTABLE_SIZE + situationBase(u, w) +
+                                         (left << w) + right - PATTERN_INDEX_BASE];
+                    }
+    return byScan;
+}
+
 } // namespace
 
 const std::array<uint8_t, PATTERN_TABLE_BYTES> patternBytes = patternTable;
+const std::array<uint8_t, PATTERN_TABLE_BYTES> patternBytesByScan = arrangeByScan();
 
 uint8_t patternEntry(int index) {
     return patternTable[index - PATTERN_INDEX_BASE];

@@ -43,6 +43,12 @@ uint8_t patternEntry(int index);
 // the entry of index i (63 .. 8000) is patternBytes[i - 63].
 extern const std::array<uint8_t, 2 * PATTERN_SUBTABLE_SIZE> patternBytes;
 
+// The same entries arranged by scan extent, for lookups from precomputed scan
+// results: entry t * 3969 + uL * 63 + wR, where uL = 2^u - 1 + (the left marks)
+// and wR = 2^w - 1 + (the right marks), each 0 .. 62.
+constexpr int SCAN_EXTENT_CODES = 63;
+extern const std::array<uint8_t, 2 * PATTERN_SUBTABLE_SIZE> patternBytesByScan;
+
 // First table index of the entries with u cells available to the left and w to
 // the right; the 2^(u + w) entries of the pair follow it, indexed by their marks.
 constexpr int patternSituationBase(int u, int w) {

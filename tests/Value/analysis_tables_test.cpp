@@ -1,0 +1,115 @@
+// The analysis reads its line codes and point summaries from precomputed
+// tables; these tests hold the tables to the plain definitions: lineCodeAt on
+// a padded line, and the summary rule of the two largest combining values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Value/analysis.h"
+#include "Value/patterns.h"
+#include "Value/rules.h"
+#include "core/engine_state.h"
+#include "support/board_text.h"
+
+namespace kestrelon {
+namespace {
+
+using test::Rule;
+
+// lineCodeAt with a stone of `stone` at (x, y) on the padded line of view.
+int referenceCode(int x, int y, int view, int stone) {
+    engine.windowBoard[x][y] = stone;
+    LineBoard board;
+    buildLineBoard(board);
+    PaddedLine line;
+    const int k = copyLineThrough(board, view, x, y, line);
+    engine.windowBoard[x][y] = EMPTY;
+    return lineCodeAt(line, k);
+}
+
+TEST(AnalysisTables, LineCodesEqualTheScanOfThePaddedLine) {
+    std::mt19937 rng(4242);
+    const Rule rules[] = {Rule::Free, Rule::Exact, Rule::Renju};
+    for (int round = 0; round < 60; ++round) {
+        test::setRule(rules[round % 3]);
+        const int n = 5 + int(rng() % 16);
+        test::setEmptyWindow(n);
+        // Dense boards, so that every scan length and stop occurs.
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y) {
+                const unsigned r = rng() % 10;
+                engine.windowBoard[x][y] = r < 3 ? BLACK : r < 5 ? WHITE : EMPTY;
+            }
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y) {
+                if (engine.windowBoard[x][y] != EMPTY) continue;
+                for (int view = 0; view < VIEW_COUNT; ++view) {
+                    analysePointLine(x, y, view);
+                    ASSERT_EQ(engine.analysis.lineCodes[0][x][y][view],
+                              referenceCode(x, y, view, BLACK))
+                        << "n " << n << " at " << x << "," << y << " view " << view;
+                    ASSERT_EQ(engine.analysis.lineCodes[1][x][y][view],
+                              referenceCode(x, y, view, WHITE))
+                        << "n " << n << " at " << x << "," << y << " view " << view;
+                }
+            }
+    }
+}
+
+struct Summary {
+    int combo, level;
+};
+
+// The summary rule for one side without renju: per line the combining value
+// (class mod 13, a class-10 line with two or more five points as 8) and the
+// level it raises the point to; the combination of the two largest values.
+Summary referenceSummary(const int (&codes)[VIEW_COUNT]) {
+    std::vector<int> values;
+    int level = LEVEL_NONE;
+    for (int code : codes) {
+        const int cls = lineCodeClass(code), count = lineCodeCount(code);
+        values.push_back(cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13);
+        if (cls == CLASS_THREE || cls == CLASS_THREE_STRAIGHT) level = std::max(level, LEVEL_THREE);
+        if (cls == CLASS_FOUR) level = std::max(level, LEVEL_FOUR);
+        if (cls == CLASS_OPEN_FOUR) level = std::max(level, LEVEL_OPEN_FOUR);
+        if (cls == CLASS_FIVE) level = LEVEL_FIVE;
+    }
+    std::sort(values.rbegin(), values.rend());
+    return {comboIndex[values[0]][values[1]], level};
+}
+
+TEST(AnalysisTables, PointSummaryFollowsTheTwoLargestValues) {
+    test::setRule(Rule::Free);
+    test::setEmptyWindow(15);
+    // Every class with one five point, and the four with none or two, in
+    // every arrangement over the four views.
+    std::vector<int> codes;
+    for (int cls = 0; cls <= CLASS_OVERLINE; ++cls) codes.push_back(cls << 16 | 1);
+    codes.push_back(CLASS_FOUR << 16 | 2);
+    codes.push_back(CLASS_FOUR << 16 | 0);
+    const int x = 7, y = 7;
+    int(&black)[VIEW_COUNT] = engine.analysis.lineCodes[0][x][y];
+    int(&white)[VIEW_COUNT] = engine.analysis.lineCodes[1][x][y];
+    for (int a : codes)
+        for (int b : codes)
+            for (int c : codes)
+                for (int d : codes) {
+                    black[0] = white[3] = a;
+                    black[1] = white[2] = b;
+                    black[2] = white[1] = c;
+                    black[3] = white[0] = d;
+                    summarisePoint(x, y);
+                    const Summary expected = referenceSummary(black);
+                    ASSERT_EQ(engine.analysis.comboCodes[0][x][y], expected.combo)
+                        << a << " " << b << " " << c << " " << d;
+                    ASSERT_EQ(engine.analysis.threatLevels[0][x][y], expected.level);
+                    ASSERT_EQ(engine.analysis.comboCodes[1][x][y], expected.combo);
+                    ASSERT_EQ(engine.analysis.threatLevels[1][x][y], expected.level);
+                }
+}
+
+} // namespace
+} // namespace kestrelon
