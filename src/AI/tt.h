@@ -18,14 +18,13 @@ inline uint64_t stoneKey(int index, int parity) {
 }
 
 struct ProbeOutcome {
-    bool cutoff;          // result holds the node's answer
-    SearchResult result;  // the cut-off result
-    int hashMove;         // window index or -1, when there is no cut-off
+    bool cutoff;         // result holds the node's answer
+    SearchResult result; // the cut-off result
+    int hashMove;        // window index or -1, when there is no cut-off
 };
 
 // Probes for engine.positionHash; may lower beta (except at the root).
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
 void storeEntry(int value, int move, int bound, int depth, int priority);
 
-}  // namespace kestrelon
-
+} // namespace kestrelon

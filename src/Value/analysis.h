@@ -13,4 +13,4 @@ int analysisReach();
 void analysePointLine(int x, int y, int view);
 void summarisePoint(int x, int y);
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -8,4 +8,4 @@ namespace kestrelon {
 extern const double ownComboValue[92];
 extern const double oppComboValue[92];
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -26,9 +26,15 @@ int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& 
 // Point codes returned by lineThreePoints and lineFivePoints: 0 for none; one
 // point: bit 8 set, its position in bits 0-7; two points: bit 16 set, the first
 // in bits 0-7, the second in bits 8-15.
-constexpr int firstCodePoint(int code) { return code & 0xFF; }
-constexpr int secondCodePoint(int code) { return (code >> 8) & 0xFF; }
-constexpr bool codeHasTwoPoints(int code) { return code > 0xFFFF; }
+constexpr int firstCodePoint(int code) {
+    return code & 0xFF;
+}
+constexpr int secondCodePoint(int code) {
+    return (code >> 8) & 0xFF;
+}
+constexpr bool codeHasTwoPoints(int code) {
+    return code > 0xFFFF;
+}
 
 // Line scans on a padded line at position k (the rule flags and N come from the engine).
 // A probe of an empty cell gives 0; lineFourCount and lineThreePoints judge
@@ -47,4 +53,4 @@ int makesFive(LineBoard& board, int x, int y);
 int realThreeCount(LineBoard& board, int x, int y);
 int forbiddenKind(LineBoard& board, int x, int y);
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -7,10 +7,10 @@
 namespace kestrelon {
 
 struct AnalysisState {
-    int cachedBoard[MAX_SIDE][MAX_SIDE];             // window board as last analysed
-    int lineCodes[2][MAX_SIDE][MAX_SIDE][4];         // [side][x][y][view]
-    int comboCodes[2][MAX_SIDE][MAX_SIDE];           // 0 .. 91, 0 = withheld or never analysed
-    int threatLevels[2][MAX_SIDE][MAX_SIDE];         // LEVEL_NONE .. LEVEL_FIVE
+    int cachedBoard[MAX_SIDE][MAX_SIDE];     // window board as last analysed
+    int lineCodes[2][MAX_SIDE][MAX_SIDE][4]; // [side][x][y][view]
+    int comboCodes[2][MAX_SIDE][MAX_SIDE];   // 0 .. 91, 0 = withheld or never analysed
+    int threatLevels[2][MAX_SIDE][MAX_SIDE]; // LEVEL_NONE .. LEVEL_FIVE
 };
 
 static_assert(sizeof(AnalysisState) == 20800);
@@ -22,4 +22,4 @@ constexpr int LEVEL_FOUR = 4;
 constexpr int LEVEL_OPEN_FOUR = 5;
 constexpr int LEVEL_FIVE = 6;
 
-}  // namespace kestrelon
+} // namespace kestrelon

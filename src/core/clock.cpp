@@ -13,4 +13,4 @@ int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

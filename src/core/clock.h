@@ -7,4 +7,4 @@ namespace kestrelon {
 
 int64_t nowMs();
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -6,4 +6,4 @@ namespace kestrelon {
 // the table is first cleared or written.
 EngineState engine;
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -60,7 +60,7 @@ struct EngineState {
     std::atomic<int> thinking{0};
     std::atomic<int> stopRequest{STOP_NONE};
     std::atomic<bool> searchAborted{false};
-    std::atomic<int64_t> timeBudget{0};  // the timer thread reads it while the driver rewrites it
+    std::atomic<int64_t> timeBudget{0}; // the timer thread reads it while the driver rewrites it
     int deepeningTimeUp = 0;
     int64_t searchStart = 0;
     int64_t reportStart = 0;
@@ -84,7 +84,7 @@ struct EngineState {
 
     // Zobrist keys and transposition table.
     uint64_t zobristKeys[2 * ZOBRIST_HALF] = {};
-    bool tableTouched = false;  // a store since the last clear
+    bool tableTouched = false; // a store since the last clear
     TranspositionBucket transpositionTable[TABLE_BUCKETS];
 
     // Incremental board analysis.
@@ -130,4 +130,4 @@ inline int64_t base7() {
     return budgetBelow(engine.timeLeft / 7);
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -26,4 +26,4 @@ LineBoard& buildLineBoard(LineBoard& target) {
     return target;
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -24,10 +24,14 @@ struct LinePlace {
 
 constexpr LinePlace linePlace(int view, int x, int y, int n) {
     switch (view) {
-    case 0: return {x, y};
-    case 1: return {20 + y, x};
-    case 2: return {40 + x + y, y};
-    default: return {78 + x - y + n, n - 1 - y};
+    case 0:
+        return {x, y};
+    case 1:
+        return {20 + y, x};
+    case 2:
+        return {40 + x + y, y};
+    default:
+        return {78 + x - y + n, n - 1 - y};
     }
 }
 
@@ -39,10 +43,14 @@ struct WindowPoint {
 // The window point at position p of the view line through (x, y).
 constexpr WindowPoint pointOnLine(int view, int x, int y, int p, int n) {
     switch (view) {
-    case 0: return {x, p};
-    case 1: return {p, y};
-    case 2: return {x + y - p, p};
-    default: return {x - y + n - 1 - p, n - 1 - p};
+    case 0:
+        return {x, p};
+    case 1:
+        return {p, y};
+    case 2:
+        return {x + y - p, p};
+    default:
+        return {x - y + n - 1 - p, n - 1 - p};
     }
 }
 
@@ -57,4 +65,4 @@ inline void setLineStone(LineBoard& board, int x, int y, int v, int n) {
     }
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -21,4 +21,4 @@ void writeUnflushed(const char* format, ...) {
     va_end(arguments);
 }
 
-}  // namespace kestrelon
+} // namespace kestrelon

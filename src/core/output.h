@@ -13,4 +13,4 @@ void writeLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes without flushing, for a line that is flushed with the one after it.
 void writeUnflushed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -20,4 +20,4 @@ bool startDetachedThread(void (*body)(), std::size_t stackBytes);
 
 void sleepOneMillisecond();
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -6,7 +6,7 @@
 
 namespace kestrelon {
 
-void seedRandom(uint32_t state);  // sets the calling thread's state
-int randomDraw();                 // 0 .. 32767
+void seedRandom(uint32_t state); // sets the calling thread's state
+int randomDraw();                // 0 .. 32767
 
-}  // namespace kestrelon
+} // namespace kestrelon

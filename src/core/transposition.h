@@ -7,8 +7,8 @@ namespace kestrelon {
 
 constexpr int BOUND_EMPTY = 0;
 constexpr int BOUND_EXACT = 1;
-constexpr int BOUND_UPPER = 2;  // no move raised alpha
-constexpr int BOUND_LOWER = 3;  // a beta cut-off
+constexpr int BOUND_UPPER = 2; // no move raised alpha
+constexpr int BOUND_LOWER = 3; // a beta cut-off
 
 struct TranspositionEntry {
     uint64_t key;
@@ -23,11 +23,11 @@ struct TranspositionBucket {
     TranspositionEntry entry[2];
 };
 
-constexpr int ZOBRIST_HALF = 401;  // keys per colour; entry 400 is never used
+constexpr int ZOBRIST_HALF = 401; // keys per colour; entry 400 is never used
 constexpr uint64_t TABLE_BUCKETS = uint64_t(1) << 23;
 constexpr uint64_t TABLE_BUCKET_MASK = TABLE_BUCKETS - 1;
 
 static_assert(sizeof(TranspositionEntry) == 16);
 static_assert(sizeof(TranspositionBucket) * TABLE_BUCKETS == (uint64_t(256) << 20));
 
-}  // namespace kestrelon
+} // namespace kestrelon

@@ -11,18 +11,26 @@ constexpr int MAX_SIDE = 20;
 constexpr int MAX_CELLS = MAX_SIDE * MAX_SIDE;
 
 // Stone values on the window board and on line boards.
-constexpr int BLACK = 1;  // the first player: even positions of the game record
+constexpr int BLACK = 1; // the first player: even positions of the game record
 constexpr int WHITE = -1;
 constexpr int EMPTY = 0;
-constexpr int OFF_BOARD = 1024;  // a line cell outside the window
+constexpr int OFF_BOARD = 1024; // a line cell outside the window
 
 // Side index for per-side arrays: 0 for black, 1 for white.
-constexpr int sideIndex(int stone) { return stone == BLACK ? 0 : 1; }
+constexpr int sideIndex(int stone) {
+    return stone == BLACK ? 0 : 1;
+}
 
 // A board point as stored in the game record, whatever the board size.
-constexpr int moveCode(int x, int y) { return x + MAX_SIDE * y; }
-constexpr int moveCodeX(int code) { return code % MAX_SIDE; }
-constexpr int moveCodeY(int code) { return code / MAX_SIDE; }
+constexpr int moveCode(int x, int y) {
+    return x + MAX_SIDE * y;
+}
+constexpr int moveCodeX(int code) {
+    return code % MAX_SIDE;
+}
+constexpr int moveCodeY(int code) {
+    return code / MAX_SIDE;
+}
 
 // Score scale of the principal search, carried in 16 bits.
 constexpr int PROVEN_SCORE = 15000;
@@ -34,4 +42,4 @@ struct SearchResult {
     int16_t move = -1;
 };
 
-}  // namespace kestrelon
+} // namespace kestrelon

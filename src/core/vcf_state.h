@@ -24,4 +24,4 @@ struct MemoHasher {
 
 using VcfMemo = std::unordered_map<std::u16string, int32_t, MemoHasher>;
 
-}  // namespace kestrelon
+} // namespace kestrelon

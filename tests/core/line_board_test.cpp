@@ -18,7 +18,9 @@ void fillDistinct(int n) {
         for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = 1 + x * 20 + y;
 }
 
-int cellValue(int x, int y) { return 1 + x * 20 + y; }
+int cellValue(int x, int y) {
+    return 1 + x * 20 + y;
+}
 
 TEST(LineBoard, SingleCellWindowHoldsTheCellInEveryView) {
     fillDistinct(1);
@@ -27,7 +29,7 @@ TEST(LineBoard, SingleCellWindowHoldsTheCellInEveryView) {
     EXPECT_EQ(board.cell[0][0], cellValue(0, 0));
     EXPECT_EQ(board.cell[20][0], cellValue(0, 0));
     EXPECT_EQ(board.cell[40][0], cellValue(0, 0));
-    EXPECT_EQ(board.cell[79][0], cellValue(0, 0));  // view 3 line r = 1
+    EXPECT_EQ(board.cell[79][0], cellValue(0, 0)); // view 3 line r = 1
 }
 
 TEST(LineBoard, DiagonalViewsOfFifteen) {
@@ -101,9 +103,12 @@ struct BudgetCase {
 
 TEST(TimeBudget, FromMatchTimeAndTurnLimit) {
     const BudgetCase cases[] = {
-        {30000000, 30000000, 1999900, 4285614}, {30000000, 5000, 4900, 4900},
-        {99999999, 30000000, 6666566, 14285614}, {60000, 30000000, 3900, 8471},
-        {1400, 30000000, -7, 100},               {30000000, 200, 100, 100},
+        {30000000, 30000000, 1999900, 4285614},
+        {30000000, 5000, 4900, 4900},
+        {99999999, 30000000, 6666566, 14285614},
+        {60000, 30000000, 3900, 8471},
+        {1400, 30000000, -7, 100},
+        {30000000, 200, 100, 100},
     };
     for (const BudgetCase& c : cases) {
         engine.timeLeft = c.timeLeft;
@@ -114,5 +119,5 @@ TEST(TimeBudget, FromMatchTimeAndTurnLimit) {
     engine.timeLeft = engine.timeoutTurn = 30000000;
 }
 
-}  // namespace
-}  // namespace kestrelon
+} // namespace
+} // namespace kestrelon

@@ -30,7 +30,9 @@ void setWindow(const std::vector<std::string>& rows) {
     }
 }
 
-void setEmptyWindow(int n) { setWindow(std::vector<std::string>(n, std::string(n, '.'))); }
+void setEmptyWindow(int n) {
+    setWindow(std::vector<std::string>(n, std::string(n, '.')));
+}
 
 std::vector<std::string> windowRows() {
     const int n = engine.windowSide;
@@ -43,4 +45,4 @@ std::vector<std::string> windowRows() {
     return rows;
 }
 
-}  // namespace kestrelon::test
+} // namespace kestrelon::test

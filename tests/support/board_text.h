@@ -23,4 +23,4 @@ void setEmptyWindow(int n);
 // The window board drawn as rows, the inverse of setWindow.
 std::vector<std::string> windowRows();
 
-}  // namespace kestrelon::test
+} // namespace kestrelon::test
