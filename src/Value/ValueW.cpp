@@ -1,8 +1,11 @@
 #include "Value/ValueW.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Value/analysis.h"
 #include "Value/combo_values.h"
@@ -148,6 +151,44 @@ PaddedWeights padded(const double (&weights)[92]) {
 const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
 const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
 
+// The weight-table entries of every window point, flat like the grids
+// (x * 20 + y): the point's combination code, or OCCUPIED_CODE for a stone.
+struct PointWeights {
+    alignas(16) int justMoved[MAX_CELLS];
+    alignas(16) int toMove[MAX_CELLS];
+    uint32_t stones[MAX_SIDE]; // per row x, bit y: a stone
+};
+
+// Four points of a row at a time. A row holds 20 cells, so the chunks of a row
+// up to n never leave it; the entries past n are not used.
+using IntChunk = int __attribute__((vector_size(16)));
+
+IntChunk loadChunk(const int* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+void choosePointWeights(int own, int other, int n, PointWeights& out) {
+    const AnalysisState& an = engine.analysis;
+    const IntChunk occupiedCode = {OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE};
+    const IntChunk laneBit = {1, 2, 4, 8};
+    for (int x = 0; x < n; ++x) {
+        uint32_t stones = 0;
+        for (int y = 0; y < n; y += 4) {
+            const IntChunk occupied = loadChunk(&engine.windowBoard[x][y]) != 0; // all ones
+            const IntChunk fill = occupied & occupiedCode;
+            const IntChunk justMoved = (loadChunk(&an.comboCodes[own][x][y]) & ~occupied) | fill;
+            const IntChunk toMove = (loadChunk(&an.comboCodes[other][x][y]) & ~occupied) | fill;
+            std::memcpy(&out.justMoved[x * MAX_SIDE + y], &justMoved, sizeof justMoved);
+            std::memcpy(&out.toMove[x * MAX_SIDE + y], &toMove, sizeof toMove);
+            const IntChunk bits = occupied & laneBit;
+            stones |= uint32_t(bits[0] | bits[1] | bits[2] | bits[3]) << y;
+        }
+        out.stones[x] = stones & ((1u << n) - 1);
+    }
+}
+
 // Cuts the padded line of one view through (x, y) straight from the window
 // board and returns the point's position on it. Cells of the buffer beyond
 // the line stay OFF_BOARD so no scan can run past them.
@@ -236,26 +277,22 @@ double evaluate(int a) {
 
     // The sums run over the empty points in row order, as the rounding of
     // each addition depends on it; the stones are scored after.
+    PointWeights weights;
+    choosePointWeights(own, other, n, weights);
     double justMoved = 0, toMove = 0;
-    int stones[MAX_CELLS];
-    int stoneCount = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int occupied = engine.windowBoard[x][y] != EMPTY;
-            const int keep = occupied - 1; // all ones for an empty point
-            const int fill = OCCUPIED_CODE & -occupied;
-            justMoved += justMovedWeights[(an.comboCodes[own][x][y] & keep) | fill];
-            toMove += toMoveWeights[(an.comboCodes[other][x][y] & keep) | fill];
-            stones[stoneCount] = x * MAX_SIDE + y;
-            stoneCount += occupied;
+            justMoved += justMovedWeights[weights.justMoved[x * MAX_SIDE + y]];
+            toMove += toMoveWeights[weights.toMove[x * MAX_SIDE + y]];
         }
     int crowding = 0;
-    for (int i = 0; i < stoneCount; ++i) {
-        const int x = stones[i] / MAX_SIDE, y = stones[i] % MAX_SIDE;
-        const int v = engine.windowBoard[x][y];
-        const int penalty = crowdingPenalty(x, y, v, n);
-        crowding += v == a ? -penalty : penalty;
-    }
+    for (int x = 0; x < n; ++x)
+        for (uint32_t stones = weights.stones[x]; stones != 0; stones &= stones - 1) {
+            const int y = std::countr_zero(stones);
+            const int v = engine.windowBoard[x][y];
+            const int penalty = crowdingPenalty(x, y, v, n);
+            crowding += v == a ? -penalty : penalty;
+        }
 
     const double d = justMoved - toMove;
     const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
