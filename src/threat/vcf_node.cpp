@@ -77,6 +77,60 @@ bool mayMakeOpenFour(int x, int y, int v) {
     return false;
 }
 
+// The positions 0 .. n-1 of the view line through (x, y) that lie off the
+// window (cells of OFF_BOARD): the ends of a diagonal.
+uint32_t offWindow(int view, int x, int y, int n) {
+    int lo = 0, hi = n - 1;
+    if (view == 2) {
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+    } else if (view == 3) {
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+    }
+    const uint32_t inside = ((2u << hi) - 1) & ~((1u << lo) - 1);
+    return ((1u << n) - 1) & ~inside;
+}
+
+// Whether some window of five positions through pos inside 0 .. n-1 holds
+// four own stones and nothing else but one empty cell: the only windows in
+// which lineFivePoints finds a four (a cell of the other colour or OFF_BOARD
+// keeps the window's sum off 4 v).
+bool hasFourWindow(uint32_t own, uint32_t blocked, int pos, int n) {
+    const int last = std::min(n - 5, pos);
+    for (int s = std::max(0, pos - 4); s <= last; ++s)
+        if (BIT_COUNT9[own >> s & 0x1F] == 4 && (blocked >> s & 0x1F) == 0) return true;
+    return false;
+}
+
+// fivePointsThrough(vcfLines, x, y) for the stone of v at (x, y), which is on
+// vcfLines (and may or may not be in the masks): the full line scan runs only
+// on the lines where the masks show a four.
+int vcfFivePointsThrough(int x, int y, int v) {
+    const int n = engine.windowSide;
+    int firstOfPair = -1, first = -1, lines = 0;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
+        if (ownNear(own, place.pos, n) < 4) continue;
+        const uint32_t blocked = masks.stones[sideIndex(-v)][place.line] | offWindow(view, x, y, n);
+        if (!hasFourWindow(own, blocked, place.pos, n)) continue;
+        PaddedLine line;
+        const int pos = copyLineThrough(engine.vcfLines, view, x, y, line);
+        const int code = lineFivePoints(line, pos);
+        if (code == 0) continue;
+        const WindowPoint p = pointOnLine(view, x, y, firstCodePoint(code), n);
+        const int index = p.y * n + p.x;
+        if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
+        if (first < 0) first = index;
+        ++lines;
+    }
+    if (firstOfPair >= 0) return FIVE_POINT_SEVERAL | firstOfPair;
+    if (lines >= 2) return FIVE_POINT_SEVERAL | first;
+    if (lines == 1) return FIVE_POINT_ONE | first;
+    return 0;
+}
+
 // Per window column x, bit y: the empty points within distance 1 or 2 of an
 // attacker's stone along the eight directions. Every four or open four made by
 // one new stone has another stone of its line within distance 2, so points
@@ -125,7 +179,7 @@ bool isOpenFourMove(int x, int y) {
 // the search one level deeper after that block?
 bool fourWins(int side, int f, int x, int y) {
     const int n = engine.windowSide;
-    const int q = fivePointsThrough(engine.vcfLines, x, y);
+    const int q = vcfFivePointsThrough(x, y, side);
     if (q == 0 || forbiddenKind(engine.vcfLines, x, y) != 0) return false;
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
@@ -231,7 +285,7 @@ int nodeFivePoints(int side) {
              column &= column - 1) {
             const int y = std::countr_zero(column);
             if (!mayMakeFour(x, y, side)) continue;
-            const int answer = fivePointsThrough(engine.vcfLines, x, y);
+            const int answer = vcfFivePointsThrough(x, y, side);
             if (answer == 0) continue;
             const int point = answer & 0xFFFF;
             if (answer >= FIVE_POINT_SEVERAL) return answer;
