@@ -185,12 +185,6 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
     const int k = isRoot ? multiBestMode() : 0;
     int best = NO_MOVE_SCORE, bestMove = -1, bound = BOUND_UPPER;
 
-    // The children's table buckets are random places in 256 MiB; asking for
-    // all of them now lets their loads overlap instead of one per child.
-    const int parity = engine.windowStones % 2;
-    for (int i = 0; i < node.count; ++i)
-        prefetchEntry(engine.positionHash ^ stoneKey(node.list[i].move, parity));
-
     if (width > 0) {
         const double base = baseReduction(width);
         int childCap = candidateCap;

@@ -30,10 +30,4 @@ struct ProbeOutcome {
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
 void storeEntry(int value, int move, int bound, int depth, int priority);
 
-// Starts loading the bucket of a position the search is about to enter, so
-// that its probe does not wait for memory.
-inline void prefetchEntry(uint64_t hash) {
-    __builtin_prefetch(&engine.transpositionTable[hash & TABLE_BUCKET_MASK]);
-}
-
 } // namespace kestrelon
