@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Value/analysis.h"
 #include "Value/combo_values.h"
 #include "Value/patterns.h"
@@ -79,11 +83,17 @@ bool insideWindow(int x, int y, int n) {
 
 // A stone whose every neighbour is empty and still alive for its side stands
 // alone and is worth little; a stone hemmed in on six or more sides is cramped.
-int penaltyOf(int q) {
+constexpr int penaltyOf(int q) {
     if (q < 2) return 5;
     if (q > 5) return q - 4;
     return 0;
 }
+
+constexpr std::array<int, 10> PENALTY_BY_BLOCKED = [] {
+    std::array<int, 10> t{};
+    for (int q = 0; q < 10; ++q) t[q] = penaltyOf(q);
+    return t;
+}();
 
 bool deadCode(int code) {
     return lineCodeClass(code) == CLASS_DEAD;
@@ -130,8 +140,8 @@ int blockedNeighboursInside(int cell, int side) {
 int crowdingPenalty(int x, int y, int s, int n) {
     const int side = sideIndex(s);
     const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
-    return penaltyOf(inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
-                            : blockedNeighboursAtEdge(x, y, side, n));
+    return PENALTY_BY_BLOCKED[inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
+                                     : blockedNeighboursAtEdge(x, y, side, n)];
 }
 
 // The weight tables with a 93rd entry of 0 that an occupied cell reads, so
@@ -169,10 +179,19 @@ IntChunk loadChunk(const int* p) {
     return c;
 }
 
+// Bit i set where lane i is all ones.
+uint32_t laneMask(IntChunk lanes) {
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(lanes))));
+#else
+    const IntChunk bits = lanes & IntChunk{1, 2, 4, 8};
+    return uint32_t(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
 void choosePointWeights(int own, int other, int n, PointWeights& out) {
     const AnalysisState& an = engine.analysis;
     const IntChunk occupiedCode = {OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE};
-    const IntChunk laneBit = {1, 2, 4, 8};
     for (int x = 0; x < n; ++x) {
         uint32_t stones = 0;
         for (int y = 0; y < n; y += 4) {
@@ -182,8 +201,7 @@ void choosePointWeights(int own, int other, int n, PointWeights& out) {
             const IntChunk toMove = (loadChunk(&an.comboCodes[other][x][y]) & ~occupied) | fill;
             std::memcpy(&out.justMoved[x * MAX_SIDE + y], &justMoved, sizeof justMoved);
             std::memcpy(&out.toMove[x * MAX_SIDE + y], &toMove, sizeof toMove);
-            const IntChunk bits = occupied & laneBit;
-            stones |= uint32_t(bits[0] | bits[1] | bits[2] | bits[3]) << y;
+            stones |= laneMask(occupied) << y;
         }
         out.stones[x] = stones & ((1u << n) - 1);
     }
@@ -195,11 +213,31 @@ void choosePointWeights(int own, int other, int n, PointWeights& out) {
 int cutLine(int view, int x, int y, PaddedLine& line) {
     const int n = engine.windowSide;
     for (int& c : line.cell) c = OFF_BOARD;
-    for (int p = 0; p < n; ++p) {
-        const WindowPoint c = pointOnLine(view, x, y, p, n);
-        if (insideWindow(c.x, c.y, n)) line.cell[p + 2] = engine.windowBoard[c.x][c.y];
+    // The positions lo .. hi of the line inside the window, and the step of
+    // the flat board index (x * 20 + y) per position.
+    int k = y, lo = 0, hi = n - 1, stride = 1;
+    switch (view) {
+    case 0:
+        break;
+    case 1:
+        k = x;
+        stride = MAX_SIDE;
+        break;
+    case 2:
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+        stride = 1 - MAX_SIDE;
+        break;
+    default:
+        k = n - 1 - y;
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+        stride = -1 - MAX_SIDE;
+        break;
     }
-    return linePlace(view, x, y, n).pos;
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (lo - k) * stride;
+    for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
+    return k;
 }
 
 // The first five point of a four through the stone at (x, y), trying the views
@@ -240,16 +278,33 @@ bool fourThreeWins(int a, int x, int y) {
     return wins;
 }
 
+// Codes whose weight marks a five point of the side that has just moved, and
+// a four-three point of the side to move (false for OCCUPIED_CODE).
+struct ThreatCodes {
+    bool fivePoint[OCCUPIED_CODE + 1];
+    bool fourThree[OCCUPIED_CODE + 1];
+};
+
+ThreatCodes threatCodes() {
+    ThreatCodes t{};
+    for (int code = 0; code < 92; ++code) {
+        t.fivePoint[code] = evalJustMovedWeight[code] >= FIVE_POINT_THRESHOLD;
+        t.fourThree[code] = evalToMoveWeight[code] >= BAND_LIMIT;
+    }
+    return t;
+}
+
+const ThreatCodes threatCodeTable = threatCodes();
+
 // Side a holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a) {
+double blockFivePoint(int a, const PointWeights& weights) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            if (evalJustMovedWeight[an.comboCodes[own][x][y]] < FIVE_POINT_THRESHOLD) continue;
+            if (!threatCodeTable.fivePoint[weights.justMoved[x * MAX_SIDE + y]]) continue;
             // Under renju black may be unable to block: the point is withheld
             // as forbidden (code 0), which drives this sum negative.
             if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
@@ -273,7 +328,6 @@ double blockFivePoint(int a) {
 double evaluate(int a) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
-    const AnalysisState& an = engine.analysis;
 
     // The sums run over the empty points in row order, as the rounding of
     // each addition depends on it; the stones are scored after.
@@ -301,7 +355,7 @@ double evaluate(int a) {
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a);
+    if (units >= 256) return blockFivePoint(a, weights);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
@@ -312,8 +366,7 @@ double evaluate(int a) {
     // One or more four-three points of the side to move.
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY &&
-                evalToMoveWeight[an.comboCodes[other][x][y]] >= BAND_LIMIT &&
+            if (threatCodeTable.fourThree[weights.toMove[x * MAX_SIDE + y]] &&
                 fourThreeWins(a, x, y))
                 return -PROVEN_SCORE;
     return ordinary - THREAT_UNIT * units;
