@@ -1,8 +1,15 @@
 #include "Value/ValueW.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Value/analysis.h"
 #include "Value/combo_values.h"
@@ -76,11 +83,17 @@ bool insideWindow(int x, int y, int n) {
 
 // A stone whose every neighbour is empty and still alive for its side stands
 // alone and is worth little; a stone hemmed in on six or more sides is cramped.
-int penaltyOf(int q) {
+constexpr int penaltyOf(int q) {
     if (q < 2) return 5;
     if (q > 5) return q - 4;
     return 0;
 }
+
+constexpr std::array<int, 10> PENALTY_BY_BLOCKED = [] {
+    std::array<int, 10> t{};
+    for (int q = 0; q < 10; ++q) t[q] = penaltyOf(q);
+    return t;
+}();
 
 bool deadCode(int code) {
     return lineCodeClass(code) == CLASS_DEAD;
@@ -127,8 +140,8 @@ int blockedNeighboursInside(int cell, int side) {
 int crowdingPenalty(int x, int y, int s, int n) {
     const int side = sideIndex(s);
     const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
-    return penaltyOf(inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
-                            : blockedNeighboursAtEdge(x, y, side, n));
+    return PENALTY_BY_BLOCKED[inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
+                                     : blockedNeighboursAtEdge(x, y, side, n)];
 }
 
 // The weight tables with a 93rd entry of 0 that an occupied cell reads, so
@@ -148,17 +161,83 @@ PaddedWeights padded(const double (&weights)[92]) {
 const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
 const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
 
+// The weight-table entries of every window point, flat like the grids
+// (x * 20 + y): the point's combination code, or OCCUPIED_CODE for a stone.
+struct PointWeights {
+    alignas(16) int justMoved[MAX_CELLS];
+    alignas(16) int toMove[MAX_CELLS];
+    uint32_t stones[MAX_SIDE]; // per row x, bit y: a stone
+};
+
+// Four points of a row at a time. A row holds 20 cells, so the chunks of a row
+// up to n never leave it; the entries past n are not used.
+using IntChunk = int __attribute__((vector_size(16)));
+
+IntChunk loadChunk(const int* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+// Bit i set where lane i is all ones.
+uint32_t laneMask(IntChunk lanes) {
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(lanes))));
+#else
+    const IntChunk bits = lanes & IntChunk{1, 2, 4, 8};
+    return uint32_t(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
+void choosePointWeights(int own, int other, int n, PointWeights& out) {
+    const AnalysisState& an = engine.analysis;
+    const IntChunk occupiedCode = {OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE};
+    for (int x = 0; x < n; ++x) {
+        uint32_t stones = 0;
+        for (int y = 0; y < n; y += 4) {
+            const IntChunk occupied = loadChunk(&engine.windowBoard[x][y]) != 0; // all ones
+            const IntChunk fill = occupied & occupiedCode;
+            const IntChunk justMoved = (loadChunk(&an.comboCodes[own][x][y]) & ~occupied) | fill;
+            const IntChunk toMove = (loadChunk(&an.comboCodes[other][x][y]) & ~occupied) | fill;
+            std::memcpy(&out.justMoved[x * MAX_SIDE + y], &justMoved, sizeof justMoved);
+            std::memcpy(&out.toMove[x * MAX_SIDE + y], &toMove, sizeof toMove);
+            stones |= laneMask(occupied) << y;
+        }
+        out.stones[x] = stones & ((1u << n) - 1);
+    }
+}
+
 // Cuts the padded line of one view through (x, y) straight from the window
 // board and returns the point's position on it. Cells of the buffer beyond
 // the line stay OFF_BOARD so no scan can run past them.
 int cutLine(int view, int x, int y, PaddedLine& line) {
     const int n = engine.windowSide;
     for (int& c : line.cell) c = OFF_BOARD;
-    for (int p = 0; p < n; ++p) {
-        const WindowPoint c = pointOnLine(view, x, y, p, n);
-        if (insideWindow(c.x, c.y, n)) line.cell[p + 2] = engine.windowBoard[c.x][c.y];
+    // The positions lo .. hi of the line inside the window, and the step of
+    // the flat board index (x * 20 + y) per position.
+    int k = y, lo = 0, hi = n - 1, stride = 1;
+    switch (view) {
+    case 0:
+        break;
+    case 1:
+        k = x;
+        stride = MAX_SIDE;
+        break;
+    case 2:
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+        stride = 1 - MAX_SIDE;
+        break;
+    default:
+        k = n - 1 - y;
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+        stride = -1 - MAX_SIDE;
+        break;
     }
-    return linePlace(view, x, y, n).pos;
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (lo - k) * stride;
+    for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
+    return k;
 }
 
 // The first five point of a four through the stone at (x, y), trying the views
@@ -199,16 +278,33 @@ bool fourThreeWins(int a, int x, int y) {
     return wins;
 }
 
+// Codes whose weight marks a five point of the side that has just moved, and
+// a four-three point of the side to move (false for OCCUPIED_CODE).
+struct ThreatCodes {
+    bool fivePoint[OCCUPIED_CODE + 1];
+    bool fourThree[OCCUPIED_CODE + 1];
+};
+
+ThreatCodes threatCodes() {
+    ThreatCodes t{};
+    for (int code = 0; code < 92; ++code) {
+        t.fivePoint[code] = evalJustMovedWeight[code] >= FIVE_POINT_THRESHOLD;
+        t.fourThree[code] = evalToMoveWeight[code] >= BAND_LIMIT;
+    }
+    return t;
+}
+
+const ThreatCodes threatCodeTable = threatCodes();
+
 // Side a holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a) {
+double blockFivePoint(int a, const PointWeights& weights) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            if (evalJustMovedWeight[an.comboCodes[own][x][y]] < FIVE_POINT_THRESHOLD) continue;
+            if (!threatCodeTable.fivePoint[weights.justMoved[x * MAX_SIDE + y]]) continue;
             // Under renju black may be unable to block: the point is withheld
             // as forbidden (code 0), which drives this sum negative.
             if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
@@ -232,30 +328,25 @@ double blockFivePoint(int a) {
 double evaluate(int a) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
-    const AnalysisState& an = engine.analysis;
 
     // The sums run over the empty points in row order, as the rounding of
     // each addition depends on it; the stones are scored after.
+    PointWeights weights;
+    choosePointWeights(own, other, n, weights);
     double justMoved = 0, toMove = 0;
-    int stones[MAX_CELLS];
-    int stoneCount = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int occupied = engine.windowBoard[x][y] != EMPTY;
-            const int keep = occupied - 1; // all ones for an empty point
-            const int fill = OCCUPIED_CODE & -occupied;
-            justMoved += justMovedWeights[(an.comboCodes[own][x][y] & keep) | fill];
-            toMove += toMoveWeights[(an.comboCodes[other][x][y] & keep) | fill];
-            stones[stoneCount] = x * MAX_SIDE + y;
-            stoneCount += occupied;
+            justMoved += justMovedWeights[weights.justMoved[x * MAX_SIDE + y]];
+            toMove += toMoveWeights[weights.toMove[x * MAX_SIDE + y]];
         }
     int crowding = 0;
-    for (int i = 0; i < stoneCount; ++i) {
-        const int x = stones[i] / MAX_SIDE, y = stones[i] % MAX_SIDE;
-        const int v = engine.windowBoard[x][y];
-        const int penalty = crowdingPenalty(x, y, v, n);
-        crowding += v == a ? -penalty : penalty;
-    }
+    for (int x = 0; x < n; ++x)
+        for (uint32_t stones = weights.stones[x]; stones != 0; stones &= stones - 1) {
+            const int y = std::countr_zero(stones);
+            const int v = engine.windowBoard[x][y];
+            const int penalty = crowdingPenalty(x, y, v, n);
+            crowding += v == a ? -penalty : penalty;
+        }
 
     const double d = justMoved - toMove;
     const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
@@ -264,7 +355,7 @@ double evaluate(int a) {
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a);
+    if (units >= 256) return blockFivePoint(a, weights);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
@@ -275,8 +366,7 @@ double evaluate(int a) {
     // One or more four-three points of the side to move.
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY &&
-                evalToMoveWeight[an.comboCodes[other][x][y]] >= BAND_LIMIT &&
+            if (threatCodeTable.fourThree[weights.toMove[x * MAX_SIDE + y]] &&
                 fourThreeWins(a, x, y))
                 return -PROVEN_SCORE;
     return ordinary - THREAT_UNIT * units;

@@ -85,6 +85,33 @@ LineSpan spanOf(int view, int x, int y, int n) {
 
 // The line of view through (x, y), from the cache or read now; k is the
 // point's position on it.
+// Bit i of a byte spread to bit 2i, and the bits of ten reversed.
+constexpr std::array<uint16_t, 256> SPREAD_BITS = [] {
+    std::array<uint16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i) t[b] |= uint16_t((b >> i & 1) << (2 * i));
+    return t;
+}();
+
+constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
+    std::array<uint16_t, 1024> t{};
+    for (int b = 0; b < 1024; ++b)
+        for (int i = 0; i < 10; ++i) t[b] |= uint16_t((b >> i & 1) << (9 - i));
+    return t;
+}();
+
+uint64_t spread(uint32_t bits) {
+    return uint64_t(SPREAD_BITS[bits & 0xFF]) | uint64_t(SPREAD_BITS[bits >> 8 & 0xFF]) << 16 |
+           uint64_t(SPREAD_BITS[bits >> 16 & 0xFF]) << 32;
+}
+
+// The 20 low bits in reverse order, moved so that bit p goes to REVERSED_TOP - p.
+uint32_t reversedMask(uint32_t bits) {
+    const uint32_t reversed20 =
+        uint32_t(REVERSED_TEN[bits & 0x3FF]) << 10 | REVERSED_TEN[bits >> 10];
+    return reversed20 << (REVERSED_TOP - (MAX_SIDE - 1));
+}
+
 const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
     const LineSpan span = spanOf(view, x, y, n);
     k = span.k;
@@ -93,17 +120,16 @@ const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int
     cache.built[view] |= uint64_t(1) << span.line;
     const int stride = POSITION_STRIDE[view];
     const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
-    uint32_t black = 0, white = 0, blackReversed = 0, whiteReversed = 0;
-    uint64_t cells = ~uint64_t(0);
+    uint32_t black = 0, white = 0;
     for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
-        const uint32_t b = *cell == BLACK, w = *cell == WHITE;
-        black |= b << p;
-        white |= w << p;
-        blackReversed |= b << (REVERSED_TOP - p);
-        whiteReversed |= w << (REVERSED_TOP - p);
-        cells ^= uint64_t(3 ^ (b | w << 1)) << (2 * (p + MAX_SCAN));
+        black |= uint32_t(*cell == BLACK) << p;
+        white |= uint32_t(*cell == WHITE) << p;
     }
-    line = {black, white, blackReversed, whiteReversed, cells, span.lo, span.hi};
+    // Off the window every cell reads 3.
+    const int inside = span.hi - span.lo + 1;
+    const uint64_t insideCells = ((uint64_t(1) << (2 * inside)) - 1) << (2 * (span.lo + MAX_SCAN));
+    const uint64_t cells = (spread(black) | spread(white) << 1) << (2 * MAX_SCAN) | ~insideCells;
+    line = {black, white, reversedMask(black), reversedMask(white), cells, span.lo, span.hi};
     return line;
 }
 

@@ -60,6 +60,7 @@ int runShallowerIterations(int side, int f) {
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
     buildLineBoard(engine.vcfLines);
+    readVcfMasks();
     return -1;
 }
 

@@ -30,4 +30,8 @@ int isOpenFourAt(const PaddedLine& line, int pos);
 constexpr int VCF_NO_WIN = -1;
 int expandVcfNode(int side, int f, const std::u16string& key);
 
+// The node step keeps bit masks of the stones on every line of vcfLines, for
+// its quick tests; they are read again from vcfLines at every iteration root.
+void readVcfMasks();
+
 } // namespace kestrelon

@@ -2,6 +2,9 @@
 // defender's single five point, an open four, or a four answered by its block
 // and searched one level deeper. Also the board queries this needs.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "core/engine_state.h"
 #include "threat/vcf.h"
@@ -10,25 +13,149 @@ namespace kestrelon {
 
 namespace {
 
-struct Offset {
-    int dx;
-    int dy;
+// The stones of vcfLines as bit masks, per record line and side (bit p for
+// position p), for the quick tests that decide which points need the full
+// line scans. They follow the stones of the node being searched: the trial
+// stones of a node's own tests are not put in, those of a move searched
+// deeper are, and they come out again with it.
+struct VcfMasks {
+    uint32_t stones[2][LINE_RECORDS];
 };
 
-// Distance 1 and 2 along the eight directions. Every four or open four made by
-// one new stone has another stone of its line within distance 2, so points
-// outside this neighbourhood never make one.
-constexpr Offset VCF_NEIGHBOURS[16] = {
-    {-2, -2}, {-1, -1}, {2, 2}, {1, 1}, {-2, 2}, {-1, 1}, {2, -2}, {1, -1},
-    {2, 0},   {1, 0},   {0, 2}, {0, 1}, {-2, 0}, {-1, 0}, {0, -2}, {0, -1},
-};
+VcfMasks masks;
 
-bool nearAttacker(const LineBoard& board, int x, int y, int side, int n) {
-    for (const Offset& o : VCF_NEIGHBOURS) {
-        const int nx = x + o.dx, ny = y + o.dy;
-        if (nx >= 0 && nx < n && ny >= 0 && ny < n && board.cell[nx][ny] == side) return true;
+void maskStone(int x, int y, int v) {
+    const int n = engine.windowSide;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        masks.stones[sideIndex(v)][place.line] ^= 1u << place.pos;
+    }
+}
+
+// Own stones within four positions of pos, the quick test of a four through it.
+constexpr std::array<uint8_t, 512> BIT_COUNT9 = [] {
+    std::array<uint8_t, 512> t{};
+    for (int b = 0; b < 512; ++b) t[b] = uint8_t(std::popcount(unsigned(b)));
+    return t;
+}();
+
+int ownNear(uint32_t own, int pos, int n) {
+    const int first = std::max(0, pos - 4), last = std::min(n - 1, pos + 4);
+    return BIT_COUNT9[own >> first & ((1u << (last - first + 1)) - 1)];
+}
+
+// The run of own stones through pos.
+int runAt(uint32_t own, int pos) {
+    const uint32_t gapsBelow = ~own & ((1u << pos) - 1);
+    const int below = pos - int(std::bit_width(gapsBelow));
+    const int above = std::countr_zero(~(own >> (pos + 1)));
+    return below + 1 + above;
+}
+
+// Whether a stone of v at (x, y), added to the masks' stones or already among
+// them, passes the quick test of fivePointsThrough in some line: four own
+// stones within four positions. A point that fails it has no five point.
+bool mayMakeFour(int x, int y, int v) {
+    const int n = engine.windowSide;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
+        if (ownNear(own, place.pos, n) >= 4) return true;
     }
     return false;
+}
+
+// Whether a stone of v at (x, y), not in the masks, stands in a run of exactly
+// four in some line: makesOpenFour needs one.
+bool mayMakeOpenFour(int x, int y, int v) {
+    const int n = engine.windowSide;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
+        if (runAt(own, place.pos) == 4) return true;
+    }
+    return false;
+}
+
+// The positions 0 .. n-1 of the view line through (x, y) that lie off the
+// window (cells of OFF_BOARD): the ends of a diagonal.
+uint32_t offWindow(int view, int x, int y, int n) {
+    int lo = 0, hi = n - 1;
+    if (view == 2) {
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+    } else if (view == 3) {
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+    }
+    const uint32_t inside = ((2u << hi) - 1) & ~((1u << lo) - 1);
+    return ((1u << n) - 1) & ~inside;
+}
+
+// Whether some window of five positions through pos inside 0 .. n-1 holds
+// four own stones and nothing else but one empty cell: the only windows in
+// which lineFivePoints finds a four (a cell of the other colour or OFF_BOARD
+// keeps the window's sum off 4 v).
+bool hasFourWindow(uint32_t own, uint32_t blocked, int pos, int n) {
+    const int last = std::min(n - 5, pos);
+    for (int s = std::max(0, pos - 4); s <= last; ++s)
+        if (BIT_COUNT9[own >> s & 0x1F] == 4 && (blocked >> s & 0x1F) == 0) return true;
+    return false;
+}
+
+// fivePointsThrough(vcfLines, x, y) for the stone of v at (x, y), which is on
+// vcfLines (and may or may not be in the masks): the full line scan runs only
+// on the lines where the masks show a four.
+int vcfFivePointsThrough(int x, int y, int v) {
+    const int n = engine.windowSide;
+    int firstOfPair = -1, first = -1, lines = 0;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
+        if (ownNear(own, place.pos, n) < 4) continue;
+        const uint32_t blocked = masks.stones[sideIndex(-v)][place.line] | offWindow(view, x, y, n);
+        if (!hasFourWindow(own, blocked, place.pos, n)) continue;
+        PaddedLine line;
+        const int pos = copyLineThrough(engine.vcfLines, view, x, y, line);
+        const int code = lineFivePoints(line, pos);
+        if (code == 0) continue;
+        const WindowPoint p = pointOnLine(view, x, y, firstCodePoint(code), n);
+        const int index = p.y * n + p.x;
+        if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
+        if (first < 0) first = index;
+        ++lines;
+    }
+    if (firstOfPair >= 0) return FIVE_POINT_SEVERAL | firstOfPair;
+    if (lines >= 2) return FIVE_POINT_SEVERAL | first;
+    if (lines == 1) return FIVE_POINT_ONE | first;
+    return 0;
+}
+
+// Per window column x, bit y: the empty points within distance 1 or 2 of an
+// attacker's stone along the eight directions. Every four or open four made by
+// one new stone has another stone of its line within distance 2, so points
+// outside this neighbourhood never make one. View 0 line x of the masks is
+// column x.
+struct Columns {
+    uint32_t bits[MAX_SIDE];
+};
+
+Columns candidatePoints(int side) {
+    const int n = engine.windowSide;
+    const uint32_t* own = masks.stones[sideIndex(side)];
+    const uint32_t* other = masks.stones[sideIndex(-side)];
+    auto column = [&](int x) { return x >= 0 && x < n ? own[x] : 0u; };
+    Columns c;
+    const uint32_t window = (1u << n) - 1;
+    for (int x = 0; x < n; ++x) {
+        const uint32_t same = column(x);
+        const uint32_t one = column(x - 1) | column(x + 1);
+        const uint32_t two = column(x - 2) | column(x + 2);
+        const uint32_t near = same << 1 | same >> 1 | same << 2 | same >> 2 | one | one << 1 |
+                              one >> 1 | two | two << 2 | two >> 2;
+        c.bits[x] = near & window & ~(own[x] | other[x]);
+    }
+    return c;
 }
 
 // Trial stones live on the threat search's own line board; windowStones counts
@@ -52,7 +179,7 @@ bool isOpenFourMove(int x, int y) {
 // the search one level deeper after that block?
 bool fourWins(int side, int f, int x, int y) {
     const int n = engine.windowSide;
-    const int q = fivePointsThrough(engine.vcfLines, x, y);
+    const int q = vcfFivePointsThrough(x, y, side);
     if (q == 0 || forbiddenKind(engine.vcfLines, x, y) != 0) return false;
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
@@ -64,7 +191,11 @@ bool fourWins(int side, int f, int x, int y) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
         moves.push_back(char16_t(block + n));
+        maskStone(x, y, side);
+        maskStone(bx, by, -side);
         const int r = vcfSearch(0, side, f - 1);
+        maskStone(bx, by, -side);
+        maskStone(x, y, side);
         moves.resize(moves.size() - 2);
         win = r < n * n;
     }
@@ -84,13 +215,16 @@ int blockWins(int side, int f, int point) {
 }
 
 // The two passes over the candidates: every open four before any four, so a
-// win without a forced reply is preferred; x outer, y inner.
-int openFourPass(int side) {
+// win without a forced reply is preferred; x outer, y inner. The attacker's
+// stones, and so the candidates, are the same for every point of both passes.
+// A point that fails a pass's quick test cannot win in it, and is passed over
+// without putting the stone on the board.
+int openFourPass(int side, const Columns& candidates) {
     const int n = engine.windowSide;
     for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            if (engine.vcfLines.cell[x][y] != EMPTY) continue;
-            if (!nearAttacker(engine.vcfLines, x, y, side, n)) continue;
+        for (uint32_t column = candidates.bits[x]; column != 0; column &= column - 1) {
+            const int y = std::countr_zero(column);
+            if (!mayMakeOpenFour(x, y, side)) continue;
             placeStone(x, y, side);
             const bool win = isOpenFourMove(x, y);
             removeStone(x, y);
@@ -99,12 +233,12 @@ int openFourPass(int side) {
     return VCF_NO_WIN;
 }
 
-int fourPass(int side, int f) {
+int fourPass(int side, int f, const Columns& candidates) {
     const int n = engine.windowSide;
     for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            if (engine.vcfLines.cell[x][y] != EMPTY) continue;
-            if (!nearAttacker(engine.vcfLines, x, y, side, n)) continue;
+        for (uint32_t column = candidates.bits[x]; column != 0; column &= column - 1) {
+            const int y = std::countr_zero(column);
+            if (!mayMakeFour(x, y, side)) continue;
             placeStone(x, y, side);
             const bool win = fourWins(side, f, x, y);
             removeStone(x, y);
@@ -141,15 +275,36 @@ int runThrough(const LineBoard& board, int view, int x, int y, int v) {
     return last - first + 1;
 }
 
+// fivePoints on vcfLines, asking the full scan only of the stones that pass
+// the quick test.
+int nodeFivePoints(int side) {
+    const int n = engine.windowSide;
+    int remembered = -1;
+    for (int x = 0; x < n; ++x)
+        for (uint32_t column = masks.stones[sideIndex(side)][x]; column != 0;
+             column &= column - 1) {
+            const int y = std::countr_zero(column);
+            if (!mayMakeFour(x, y, side)) continue;
+            const int answer = vcfFivePointsThrough(x, y, side);
+            if (answer == 0) continue;
+            const int point = answer & 0xFFFF;
+            if (answer >= FIVE_POINT_SEVERAL) return answer;
+            if (remembered >= 0 && remembered != point) return FIVE_POINT_SEVERAL | point;
+            remembered = point;
+        }
+    return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
+}
+
 int nodeWin(int side, int f) {
-    const int own = fivePoints(engine.vcfLines, side);
+    const int own = nodeFivePoints(side);
     if (own != 0) return own & 0xFFFF;
-    const int threat = fivePoints(engine.vcfLines, -side);
+    const int threat = nodeFivePoints(-side);
     if (threat >= FIVE_POINT_SEVERAL) return VCF_NO_WIN;
     if (threat != 0) return blockWins(side, f, threat & 0xFFFF);
-    const int move = openFourPass(side);
+    const Columns candidates = candidatePoints(side);
+    const int move = openFourPass(side, candidates);
     if (move != VCF_NO_WIN) return move;
-    return fourPass(side, f);
+    return fourPass(side, f, candidates);
 }
 
 } // namespace
@@ -219,6 +374,16 @@ int fivePoints(const LineBoard& board, int side) {
             remembered = point;
         }
     return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
+}
+
+void readVcfMasks() {
+    const int n = engine.windowSide;
+    masks = {};
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            const int v = engine.vcfLines.cell[x][y]; // view 0: line x, position y
+            if (v == BLACK || v == WHITE) maskStone(x, y, v);
+        }
 }
 
 int expandVcfNode(int side, int f, const std::u16string& key) {
