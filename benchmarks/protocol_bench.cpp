@@ -1,5 +1,6 @@
-// The cost of a new game: START zeroes the 256 MiB transposition table, and
-// the table's pages then count in the process's resident memory.
+// The cost of a new game: START empties the 256 MiB transposition table by
+// moving to a new entry age, and zeroes it only once in 64 games; the
+// table's pages count in the process's resident memory once written.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,14 +52,15 @@ void StartOnUntouchedTable(benchmark::State& state) {
 }
 BENCHMARK(StartOnUntouchedTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// START after a game: the searches have written the table, so all of it is
-// cleared.
+// START after a game: the searches have written the table, so it is emptied
+// (the mean holds the real zeroing of every 64th game).
 void StartAfterAGame(benchmark::State& state) {
     SilentOutput silent;
     for (auto _ : state) {
         state.PauseTiming();
         engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].key = 1;
         engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].bound = BOUND_EXACT;
+        engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].age = engine.tableAge;
         engine.tableTouched = true;
         state.ResumeTiming();
         startCommand("START 15");

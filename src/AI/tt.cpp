@@ -45,10 +45,14 @@ void initHashing() {
     static const bool advised = (adviseLargePages(), true);
     (void)advised;
     for (uint64_t& key : engine.zobristKeys) key = drawKey();
-    // The table has static storage, so it starts zero; clearing an untouched
-    // table would only make its 256 MiB resident for nothing.
+    // The table has static storage, so it starts zero; an untouched table is
+    // already empty. Otherwise a new age empties it: entries keep their bytes
+    // but read as empty. Only when the ages come round again is it zeroed for
+    // real, which makes every entry an empty one of age 0.
     if (engine.tableTouched) {
-        std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
+        engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
+        if (engine.tableAge == 0)
+            std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
         engine.tableTouched = false;
     }
 }
@@ -70,11 +74,13 @@ uint64_t windowHash() {
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
     const uint64_t hash = engine.positionHash;
     const TranspositionBucket& bucket = bucketOf(hash);
+    const TranspositionEntry first = liveEntry(bucket.entry[0]);
+    const TranspositionEntry second = liveEntry(bucket.entry[1]);
     const TranspositionEntry* entry = nullptr;
-    if (bucket.entry[0].key == hash)
-        entry = &bucket.entry[0];
-    else if (bucket.entry[1].key == hash)
-        entry = &bucket.entry[1];
+    if (first.key == hash)
+        entry = &first;
+    else if (second.key == hash)
+        entry = &second;
     if (!entry) return {false, {}, -1};
 
     // Too shallow to decide anything, but its move is still the best guess.
@@ -102,12 +108,13 @@ void storeEntry(int value, int move, int bound, int depth, int priority) {
     TranspositionBucket& bucket = bucketOf(engine.positionHash);
     // Entry 0 keeps the entry of highest priority; entry 1 takes whatever
     // does not displace it.
-    const TranspositionEntry& first = bucket.entry[0];
+    const TranspositionEntry first = liveEntry(bucket.entry[0]);
     const bool keepFirst = first.bound != BOUND_EMPTY && int(first.priority) > priority;
     TranspositionEntry& target = bucket.entry[keepFirst ? 1 : 0];
     target.key = engine.positionHash;
     target.value = int16_t(value);
     target.bound = uint8_t(bound);
+    target.age = engine.tableAge;
     target.depth = uint8_t(depth);
     target.priority = uint16_t(priority);
     target.move = int16_t(move);

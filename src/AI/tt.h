@@ -17,6 +17,13 @@ inline uint64_t stoneKey(int index, int parity) {
     return engine.zobristKeys[parity * ZOBRIST_HALF + index];
 }
 
+// What an entry of the table holds now: one stored before the last clear
+// reads exactly as an empty (all-zero) entry, so a new game costs no pass
+// over the table.
+inline TranspositionEntry liveEntry(const TranspositionEntry& stored) {
+    return stored.age == engine.tableAge ? stored : TranspositionEntry{};
+}
+
 struct ProbeOutcome {
     bool cutoff;         // result holds the node's answer
     SearchResult result; // the cut-off result

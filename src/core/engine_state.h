@@ -85,6 +85,7 @@ struct EngineState {
     // Zobrist keys and transposition table.
     uint64_t zobristKeys[2 * ZOBRIST_HALF] = {};
     bool tableTouched = false; // a store since the last clear
+    uint8_t tableAge = 0;      // entries of another age are stale
     TranspositionBucket transpositionTable[TABLE_BUCKETS];
 
     // Incremental board analysis.

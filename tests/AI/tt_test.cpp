@@ -78,12 +78,41 @@ TEST(Hashing, NewGameEmptiesEveryEntryStoredBefore) {
         ProbeOutcome outcome = probeAt(hash, 0, -20000, beta, false);
         EXPECT_FALSE(outcome.cutoff);
         EXPECT_EQ(outcome.hashMove, -1);
-        for (const TranspositionEntry& entry : bucketAt(hash).entry) {
+        for (const TranspositionEntry& stored : bucketAt(hash).entry) {
+            const TranspositionEntry entry = liveEntry(stored);
             EXPECT_EQ(entry.key, 0u);
             EXPECT_EQ(entry.bound, BOUND_EMPTY);
             EXPECT_EQ(entry.priority, 0);
             EXPECT_EQ(entry.move, 0);
         }
+    }
+}
+
+// A new game empties the table by a new entry age. An entry of the first
+// game, never overwritten, must not come back to life when the ages come
+// round again; and in every game an older game's entry is replaced as an
+// empty one would be.
+TEST(Hashing, EntriesOfEarlierGamesStayEmptyThroughEveryAge) {
+    freshTable();
+    const uint64_t firstGame = 0xABCDEF0123ull;
+    const uint64_t everyGame = 0x5555ull; // another bucket
+    storeAt(firstGame, 300, 9, BOUND_EXACT, 20, 900);
+    storeAt(everyGame, 300, 9, BOUND_EXACT, 20, 900);
+    for (int game = 1; game <= 2 * TABLE_AGES + 1; ++game) {
+        initHashing();
+        int beta = 20000;
+        ProbeOutcome outcome = probeAt(firstGame, 0, -20000, beta, false);
+        ASSERT_FALSE(outcome.cutoff) << "game " << game;
+        ASSERT_EQ(outcome.hashMove, -1) << "game " << game;
+        // Last game's high-priority entry does not keep its slot: a
+        // low-priority store of another position takes entry 0.
+        const uint64_t sameBucket = everyGame + TABLE_BUCKETS * uint64_t(game);
+        storeAt(sameBucket, 10, 3, BOUND_LOWER, 1, 1);
+        EXPECT_EQ(liveEntry(bucketAt(everyGame).entry[0]).key, sameBucket) << "game " << game;
+        EXPECT_EQ(liveEntry(bucketAt(everyGame).entry[1]).key, 0u) << "game " << game;
+        beta = 20000;
+        EXPECT_EQ(probeAt(sameBucket, 0, -20000, beta, false).hashMove, 3) << "game " << game;
+        storeAt(everyGame, 300, 9, BOUND_EXACT, 20, 900);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/tt.h"
 #include "core/engine_state.h"
 #include "text_files.h"
 
@@ -243,11 +244,12 @@ class NewGame : public ::testing::Test {
     void touchTable() {
         engine.transpositionTable[12345].entry[1].key = 99;
         engine.transpositionTable[12345].entry[1].bound = BOUND_EXACT;
+        engine.transpositionTable[12345].entry[1].age = engine.tableAge;
         engine.tableTouched = true;
     }
     bool tableCleared() {
-        return engine.transpositionTable[12345].entry[1].key == 0 &&
-               engine.transpositionTable[12345].entry[1].bound == BOUND_EMPTY;
+        const TranspositionEntry entry = liveEntry(engine.transpositionTable[12345].entry[1]);
+        return entry.key == 0 && entry.bound == BOUND_EMPTY;
     }
     CapturedOutput output;
 };

@@ -6,6 +6,7 @@
 // its resident memory must not creep from game to game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -21,6 +22,10 @@ constexpr int GAMES = 200;
 // A stuck engine fails the test; no sound answer takes this long here.
 constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr long MEMORY_GROWTH_LIMIT_KIB = 10 * 1024;
+// The table's mapping is at least this large (it may be split where the
+// large-page advice begins), and the whole process stays under this.
+constexpr long TABLE_KIB = 250 * 1024;
+constexpr long TOURNAMENT_LIMIT_KIB = 300 * 1024;
 // Under a sanitizer the resident size also holds shadow memory and the
 // quarantine of freed blocks, which grow with use by design; there the
 // leak check at exit (LeakSanitizer) takes the place of the bound.
@@ -141,10 +146,10 @@ class Soak : public ::testing::Test {
         }
     }
 
-    long residentNow() {
-        const std::optional<long> kib = residentKiB(*pid_);
-        EXPECT_TRUE(kib.has_value()) << "no VmRSS for the engine";
-        return kib.value_or(0);
+    ResidentSplit residentNow() {
+        const std::optional<ResidentSplit> split = residentOutsideLargestMapping(*pid_);
+        EXPECT_TRUE(split.has_value()) << "no smaps for the engine";
+        return split.value_or(ResidentSplit{0, 0});
     }
 
     std::optional<EngineProcess> engine_;
@@ -154,23 +159,31 @@ class Soak : public ::testing::Test {
 };
 
 TEST_F(Soak, TwoHundredGamesInOneProcess) {
-    // The first game's figure is taken once the next game has begun: clearing
-    // the transposition table then makes all of it resident, once for good,
-    // and that is no growth from game to game.
-    long afterFirst = 0, afterFirstCleared = 0;
+    // The transposition table becomes resident page by page as the games fill
+    // it (a new game does not zero it, but once in 64 games), so growth is
+    // measured outside the table's mapping; the whole must stay below the
+    // memory a tournament allows.
+    ResidentSplit afterFirst{}, afterSecond{};
+    long largestTotal = 0;
     for (int game = 0; game < GAMES; ++game) {
         newGame(game);
-        if (game == 1) afterFirstCleared = residentNow();
         playGame(game);
         ASSERT_FALSE(HasFatalFailure()) << "in game " << game;
         if (game == 0) afterFirst = residentNow();
+        if (game == 1) afterSecond = residentNow();
+        if (const std::optional<long> total = residentKiB(*pid_))
+            largestTotal = std::max(largestTotal, *total);
     }
-    const long afterLast = residentNow();
-    std::printf("engine VmRSS: %ld KiB after the first game, %ld KiB once its table was cleared, "
-                "%ld KiB after game %d\n",
-                afterFirst, afterFirstCleared, afterLast, GAMES);
+    const ResidentSplit afterLast = residentNow();
+    std::printf("engine resident KiB outside its %ld KiB table mapping: %ld after the first "
+                "game, %ld after the second, %ld after game %d; largest VmRSS %ld KiB\n",
+                afterLast.largestMappingKiB, afterFirst.outsideLargestKiB,
+                afterSecond.outsideLargestKiB, afterLast.outsideLargestKiB, GAMES, largestTotal);
+    EXPECT_GE(afterLast.largestMappingKiB, TABLE_KIB);
     if (MEMORY_BOUND_HOLDS) {
-        EXPECT_LE(afterLast - afterFirstCleared, MEMORY_GROWTH_LIMIT_KIB);
+        EXPECT_LE(afterLast.outsideLargestKiB - afterSecond.outsideLargestKiB,
+                  MEMORY_GROWTH_LIMIT_KIB);
+        EXPECT_LT(largestTotal, TOURNAMENT_LIMIT_KIB);
     }
 
     send("END");

@@ -62,4 +62,27 @@ std::optional<long> residentKiB(pid_t pid) {
     return std::nullopt;
 }
 
+std::optional<ResidentSplit> residentOutsideLargestMapping(pid_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    if (!smaps) return std::nullopt;
+    long totalRss = 0, largestSize = -1, largestRss = 0, currentSize = 0;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        unsigned long begin, end;
+        long kib;
+        // A mapping's header line: "begin-end perms offset dev inode path".
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2) {
+            currentSize = long((end - begin) / 1024);
+        } else if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
+            totalRss += kib;
+            if (currentSize > largestSize) {
+                largestSize = currentSize;
+                largestRss = kib;
+            }
+        }
+    }
+    if (largestSize < 0) return std::nullopt;
+    return ResidentSplit{totalRss - largestRss, largestSize};
+}
+
 } // namespace kestrelon::test

@@ -20,4 +20,14 @@ std::optional<pid_t> newChild(const std::vector<pid_t>& before);
 // VmRSS of the process in KiB; nothing when it cannot be read.
 std::optional<long> residentKiB(pid_t pid);
 
+// Resident KiB of the process outside its largest mapping (from
+// /proc/<pid>/smaps), and that mapping's size in KiB. The engine's largest
+// mapping holds its transposition table, which becomes resident page by page
+// as games fill it; what lies outside it must not grow from game to game.
+struct ResidentSplit {
+    long outsideLargestKiB;
+    long largestMappingKiB;
+};
+std::optional<ResidentSplit> residentOutsideLargestMapping(pid_t pid);
+
 } // namespace kestrelon::test
