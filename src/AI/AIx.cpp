@@ -193,8 +193,17 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
                                 candidateCap);
         bool pvFound = false;
         int u = lateCount;
+        const int parity = engine.windowStones % 2;
+        int next = selectCandidate(node, 0);
         for (int i = 0; i < width; ++i) {
-            const int move = selectCandidate(node, i);
+            // The next move is chosen before this one is searched (on the
+            // same board, so the same choice), and its table bucket fetched
+            // while this move's subtree runs.
+            const int move = next;
+            if (i + 1 < width) {
+                next = selectCandidate(node, i + 1);
+                prefetchBucket(engine.positionHash ^ stoneKey(next, parity));
+            }
             makeMove(move, side);
             const LateMoveStep late = advanceLateCount(u, i);
             u = late.carried;

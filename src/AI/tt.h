@@ -24,6 +24,13 @@ inline TranspositionEntry liveEntry(const TranspositionEntry& stored) {
     return stored.age == engine.tableAge ? stored : TranspositionEntry{};
 }
 
+// Starts loading the bucket of a position the search will enter soon: the
+// buckets are random places in 256 MiB, and a probe that waits for memory
+// costs as much as a good part of an evaluation.
+inline void prefetchBucket(uint64_t hash) {
+    __builtin_prefetch(&engine.transpositionTable[hash & TABLE_BUCKET_MASK]);
+}
+
 struct ProbeOutcome {
     bool cutoff;         // result holds the node's answer
     SearchResult result; // the cut-off result
