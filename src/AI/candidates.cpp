@@ -184,25 +184,28 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
     return -1;
 }
 
-// 1 plus, in each of the eight directions, the run of up to four cells that
-// are inside the window and free of opponent stones.
-int computeOpenness(int q, int mover, int n) {
-    const int x = q % n, y = q / n;
-    int open = 1;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if (dx == 0 && dy == 0) continue;
-            for (int step = 1; step <= 4; ++step) {
-                int cx = x + step * dx, cy = y + step * dy;
-                if (!insideWindow(cx, cy, n) || engine.windowBoard[cx][cy] == -mover) break;
-                ++open;
-            }
-        }
-    return open;
+void buildFreeRows(NodeMoves& node, int n) {
+    constexpr int R = OPENNESS_REACH;
+    const int opponent = -node.mover;
+    for (uint32_t& row : node.freeRows) row = 0;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            node.freeRows[y + R] |= uint32_t(engine.windowBoard[x][y] != opponent) << (x + R);
+    node.freeRowsBuilt = true;
+}
+
+// The free run from (x, y) in direction (dx, dy), as four bits (bit s - 1 for
+// step s) counted from bit 0.
+int freeRun(const NodeMoves& node, int x, int y, int dx, int dy) {
+    constexpr int R = OPENNESS_REACH;
+    uint32_t bits = 0;
+    for (int s = 1; s <= R; ++s)
+        bits |= (node.freeRows[y + R + s * dy] >> (x + R + s * dx) & 1) << (s - 1);
+    return std::countr_one(bits);
 }
 
 int opennessOf(NodeMoves& node, int q) {
-    if (node.openness[q] == 0) node.openness[q] = computeOpenness(q, node.mover, engine.windowSide);
+    if (node.openness[q] == 0) node.openness[q] = candidateOpenness(node, q);
     return node.openness[q];
 }
 
@@ -212,6 +215,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     const int n = engine.windowSide;
     node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
+    node.freeRowsBuilt = false;
 
     markNeighbourhoods(node, n);
     const ScanSummary summary = scoreCells(node, n);
@@ -238,6 +242,21 @@ void keepGreatestOnly(NodeMoves& node) {
     if (best < 0) return;
     node.list[0] = node.list[best];
     node.count = 1;
+}
+
+int candidateOpenness(NodeMoves& node, int q) {
+    const int n = engine.windowSide;
+    if (!node.freeRowsBuilt) buildFreeRows(node, n);
+    const int x = q % n, y = q / n;
+    constexpr int R = OPENNESS_REACH;
+    // Along the row the four cells on each side are one shift away; the
+    // margin keeps every read inside the rows.
+    const uint32_t row = node.freeRows[y + R];
+    int open = 1 + std::countr_one(row >> (x + R + 1) & 0xF) +
+               std::countl_one(uint32_t(row >> x & 0xF) << 28);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy : {-1, 1}) open += freeRun(node, x, y, dx, dy);
+    return open;
 }
 
 int selectCandidate(NodeMoves& node, int i) {

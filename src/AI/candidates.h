@@ -19,6 +19,9 @@ struct Candidate {
     int key;  // orderingKey
 };
 
+// How far a move's openness looks in each of the eight directions.
+constexpr int OPENNESS_REACH = 4;
+
 // Working data of one node, kept in the searching activation's own frame.
 // Per-cell arrays are indexed by window index; only the first N*N are used.
 struct NodeMoves {
@@ -31,6 +34,11 @@ struct NodeMoves {
     int score[MAX_CELLS];
     int moverLevel[MAX_CELLS]; // where the score is positive, else 0 (open cells only)
     int openness[MAX_CELLS];   // 0 until a tie first needs it (open cells only)
+    // Built when the first openness is needed: per row, bit x + 4 set where
+    // the cell is inside the window and holds no opponent stone; four empty
+    // rows and columns of margin on every side.
+    bool freeRowsBuilt;
+    uint32_t freeRows[MAX_SIDE + 2 * OPENNESS_REACH];
 };
 
 struct CandidateVerdicts {
@@ -53,6 +61,10 @@ void keepGreatestOnly(NodeMoves& node);
 // Brings the next candidate to position i and returns its move. Among equal
 // keys a strictly more open cell wins over an earlier one.
 int selectCandidate(NodeMoves& node, int i);
+
+// 1 plus, in each of the eight directions, the run of up to four cells from
+// window cell q that are inside the window and free of the mover's opponent.
+int candidateOpenness(NodeMoves& node, int q);
 
 // Cells that stop the three of the stone at position p of a padded line.
 // Writes 0, 2 or 3 line positions to points and returns their number.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,7 @@ NodeMoves listOf(std::initializer_list<Candidate> entries) {
     NodeMoves node;
     node.mover = BLACK;
     node.count = 0;
+    node.freeRowsBuilt = false;
     std::fill(std::begin(node.openness), std::end(node.openness), 0);
     for (Candidate c : entries) node.list[node.count++] = c;
     return node;
@@ -420,6 +422,44 @@ TEST(Selection, OpennessCountsFreeCellsInEightDirections) {
     NodeMoves mixed = listOf({{mirror, 0}, {open, 0}});
     selectCandidate(mixed, 0);
     EXPECT_EQ(mixed.openness[open], 33 - 4);
+}
+
+// The openness read from bit rows against its plain definition, walked cell
+// by cell, on random boards of every size, for both movers.
+int plainOpenness(int x, int y, int mover, int n) {
+    int open = 1;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int step = 1; step <= 4; ++step) {
+                const int cx = x + step * dx, cy = y + step * dy;
+                if (cx < 0 || cy < 0 || cx >= n || cy >= n || engine.windowBoard[cx][cy] == -mover)
+                    break;
+                ++open;
+            }
+        }
+    return open;
+}
+
+TEST(Selection, OpennessMatchesTheCellByCellWalk) {
+    std::mt19937 random(7);
+    for (int n : {5, 6, 9, 15, 20}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            test::setEmptyWindow(n);
+            const int density = int(random() % 60);
+            for (int x = 0; x < n; ++x)
+                for (int y = 0; y < n; ++y)
+                    if (int(random() % 100) < density)
+                        engine.windowBoard[x][y] = random() % 2 ? BLACK : WHITE;
+            for (int mover : {BLACK, WHITE}) {
+                NodeMoves node = listOf({});
+                node.mover = mover;
+                for (int q = 0; q < n * n; ++q)
+                    ASSERT_EQ(candidateOpenness(node, q), plainOpenness(q % n, q / n, mover, n))
+                        << "n " << n << " cell " << q << " mover " << mover;
+            }
+        }
+    }
 }
 
 TEST(Selection, KeepGreatestTakesTheFirstAmongEqualsWithoutOpenness) {
