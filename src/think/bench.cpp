@@ -17,15 +17,6 @@ namespace kestrelon {
 
 namespace {
 
-struct BenchPosition {
-    const char* name;
-    int boardSize;
-    int exactFive;
-    int renju;
-    const char* moves; // "x,y x,y ..." in play order
-    int64_t nodeLimit;
-};
-
 // Fixed positions: free-style, exact five and renju; quiet, tactical and a
 // forced win; 15 x 15 and 20 x 20. The node total over them is a signature of
 // the search: it changes only when the search does.
@@ -77,7 +68,13 @@ struct BenchOutcome {
     int64_t nodes;
 };
 
-BenchOutcome searchPosition(const BenchPosition& position) {
+} // namespace
+
+std::span<const BenchPosition> benchPositionList() {
+    return benchPositions;
+}
+
+WindowCut loadBenchPosition(const BenchPosition& position) {
     engine.boardSize = position.boardSize;
     engine.exactFiveRule = position.exactFive;
     engine.renjuRule = position.renju;
@@ -95,8 +92,15 @@ BenchOutcome searchPosition(const BenchPosition& position) {
 
     engine.timeBudget.store(base15(), std::memory_order_relaxed);
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-    WindowCut cut = cutWindow();
+    const WindowCut cut = cutWindow();
     loadWindow(cut);
+    return cut;
+}
+
+namespace {
+
+BenchOutcome searchPosition(const BenchPosition& position) {
+    const WindowCut cut = loadBenchPosition(position);
     int r = searchEntry();
     return {cut.x0 + r % cut.side, cut.y0 + r / cut.side, engine.nodeCount};
 }
