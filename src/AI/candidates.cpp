@@ -260,15 +260,17 @@ int candidateOpenness(NodeMoves& node, int q) {
 }
 
 int selectCandidate(NodeMoves& node, int i) {
+    // The choice is the first entry of greatest key and, among those, of
+    // greatest openness. Found in two passes: the greatest key without
+    // branches, then openness only where that key is shared.
+    int greatest = node.list[i].key;
+    for (int j = i + 1; j < node.count; ++j) greatest = std::max(greatest, node.list[j].key);
     int chosen = i;
-    for (int j = i + 1; j < node.count; ++j) {
-        const Candidate& entry = node.list[j];
-        const Candidate& current = node.list[chosen];
-        if (entry.key > current.key ||
-            (entry.key == current.key &&
-             opennessOf(node, entry.move) > opennessOf(node, current.move)))
+    while (node.list[chosen].key != greatest) ++chosen;
+    for (int j = chosen + 1; j < node.count; ++j)
+        if (node.list[j].key == greatest &&
+            opennessOf(node, node.list[j].move) > opennessOf(node, node.list[chosen].move))
             chosen = j;
-    }
     std::swap(node.list[i], node.list[chosen]);
     return node.list[i].move;
 }
