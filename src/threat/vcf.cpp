@@ -47,20 +47,31 @@ int undecided(int n) {
     return n * n + 1;
 }
 
+// Whether vcfLines and the line masks hold the root position of the running
+// entry call. Every iteration takes back all its stones, so only the first
+// iteration of an entry call needs to build them; the later ones would build
+// exactly the same. A shallower call stopped before it built anything leaves
+// the flag clear, and the caller builds instead.
+bool rootLinesReady = false;
+
 // Steps of an entry call before its own iteration: runs the shallower
 // iterations and sets up the root of this one. Returns a code to hand back at
 // once, or -1 to go on and search the root node with depth f.
 int runShallowerIterations(int side, int f) {
     const int n = engine.windowSide;
     emptyMemo();
+    rootLinesReady = false;
     const int r = vcfSearch(1, side, f - 1);
     if (r < n * n) return r;
     // The shallower iteration never met its depth limit: nothing deeper exists.
     if (engine.vcfComplete) return n * n;
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
-    buildLineBoard(engine.vcfLines);
-    readVcfMasks();
+    if (!rootLinesReady) {
+        buildLineBoard(engine.vcfLines);
+        readVcfMasks();
+        rootLinesReady = true;
+    }
     return -1;
 }
 
