@@ -57,14 +57,22 @@ void markLine(uint64_t (&lines)[2], int line, uint32_t mask) {
         lines[line >> 6] &= ~bit;
 }
 
+// Every shape needs three own stones on the line at least; most lines hold
+// fewer.
+constexpr int FEWEST_FOR_A_SHAPE = 3;
+
 void refreshSide(int line, int i) {
     VcfLineMasks& m = vcfMasks;
     const uint32_t own = m.stones[i][line];
-    const uint32_t empty = m.inside[line] & ~(own | m.stones[1 - i][line]);
-    const WindowCounts w = countWindows(own, empty);
-    m.fourStones[i][line] = spread(fourWindows(w)) & own;
-    m.fourMakers[i][line] = spread(threeWindows(w)) & empty;
-    m.openFourMakers[i][line] = openFourCells(own, empty, m.strict[i]);
+    if (std::popcount(own) < FEWEST_FOR_A_SHAPE) {
+        m.fourStones[i][line] = m.fourMakers[i][line] = m.openFourMakers[i][line] = 0;
+    } else {
+        const uint32_t empty = m.inside[line] & ~(own | m.stones[1 - i][line]);
+        const WindowCounts w = countWindows(own, empty);
+        m.fourStones[i][line] = spread(fourWindows(w)) & own;
+        m.fourMakers[i][line] = spread(threeWindows(w)) & empty;
+        m.openFourMakers[i][line] = openFourCells(own, empty, m.strict[i]);
+    }
     markLine(m.fourStoneLines[i], line, m.fourStones[i][line]);
     markLine(m.fourMakerLines[i], line, m.fourMakers[i][line]);
     markLine(m.openFourMakerLines[i], line, m.openFourMakers[i][line]);
@@ -216,8 +224,11 @@ void readVcfLineMasks() {
             const int v = engine.vcfLines.cell[x][y]; // view 0: line x, position y
             if (v == BLACK || v == WHITE) flipMaskStone(x, y, v);
         }
+    // The shapes start out empty, which is right for every line too sparse to
+    // hold one.
     for (int line = 0; line < LINE_RECORDS; ++line)
-        if (m.inside[line] != 0) refreshShapes(line);
+        for (int i = 0; i < 2; ++i)
+            if (std::popcount(m.stones[i][line]) >= FEWEST_FOR_A_SHAPE) refreshSide(line, i);
 }
 
 } // namespace kestrelon
