@@ -58,13 +58,17 @@ void markLine(uint64_t (&lines)[2], int line, uint32_t mask) {
 }
 
 // Every shape needs three own stones on the line at least; most lines hold
-// fewer.
-constexpr int FEWEST_FOR_A_SHAPE = 3;
+// fewer. (Clearing the lowest two bits leaves something only then; a popcount
+// would be a library call on the portable build.)
+constexpr bool mayHoldAShape(uint32_t own) {
+    const uint32_t lessOne = own & (own - 1);
+    return (lessOne & (lessOne - 1)) != 0;
+}
 
 void refreshSide(int line, int i) {
     VcfLineMasks& m = vcfMasks;
     const uint32_t own = m.stones[i][line];
-    if (std::popcount(own) < FEWEST_FOR_A_SHAPE) {
+    if (!mayHoldAShape(own)) {
         m.fourStones[i][line] = m.fourMakers[i][line] = m.openFourMakers[i][line] = 0;
     } else {
         const uint32_t empty = m.inside[line] & ~(own | m.stones[1 - i][line]);
@@ -228,7 +232,7 @@ void readVcfLineMasks() {
     // hold one.
     for (int line = 0; line < LINE_RECORDS; ++line)
         for (int i = 0; i < 2; ++i)
-            if (std::popcount(m.stones[i][line]) >= FEWEST_FOR_A_SHAPE) refreshSide(line, i);
+            if (mayHoldAShape(m.stones[i][line])) refreshSide(line, i);
 }
 
 } // namespace kestrelon

@@ -43,7 +43,10 @@ Columns gatherPoints(const uint32_t* mask, const uint64_t (&lines)[2]) {
 }
 
 // fivePointsThrough(vcfLines, x, y) for the stone of v at (x, y), which is on
-// vcfLines and may or may not be in the stone masks, read from the masks.
+// vcfLines and may or may not be in the stone masks, read from the masks. The
+// node's shape masks tell the lines where it stands in a window of four: as a
+// stone of the masks among the four stones, as an empty point of them among
+// the four makers.
 int vcfFivePointsThrough(int x, int y, int v) {
     const int n = engine.windowSide;
     const VcfLineMasks& m = vcfMasks;
@@ -51,6 +54,8 @@ int vcfFivePointsThrough(int x, int y, int v) {
     int firstOfPair = -1, first = -1, lines = 0;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
+        const uint32_t inFour = m.fourStones[i][place.line] | m.fourMakers[i][place.line];
+        if ((inFour >> place.pos & 1) == 0) continue;
         const uint32_t own = m.stones[i][place.line] | 1u << place.pos;
         const uint32_t empty = m.inside[place.line] & ~(own | m.stones[1 - i][place.line]);
         const int code = maskLineFivePoints(own, empty, place.pos, m.strict[i]);
