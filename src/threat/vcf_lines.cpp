@@ -195,6 +195,57 @@ uint32_t openFourCells(uint32_t own, uint32_t empty, bool strict) {
     return (a0 | a1 | a2 | a3) & empty;
 }
 
+namespace {
+
+// Clean windows of four positions holding exactly three own stones (and so one
+// empty cell), the windows in which lineThreePoints looks for a three.
+uint32_t threeOfFourWindows(uint32_t own, uint32_t empty) {
+    const uint32_t blocked = ~(own | empty);
+    const uint32_t clean = ~(blocked | blocked >> 1 | blocked >> 2 | blocked >> 3);
+    const uint32_t a0 = own, a1 = own >> 1, a2 = own >> 2, a3 = own >> 3;
+    const uint32_t s1 = a0 ^ a1 ^ a2;
+    const uint32_t c1 = (a0 & a1) | (a2 & (a0 ^ a1));
+    // count = (s1 ^ a3) + 2 (c1 + (s1 & a3)), at most 4: three is an odd count
+    // with exactly one carry.
+    return clean & (s1 ^ a3) & (c1 ^ (s1 & a3));
+}
+
+// At least five own stones: what a double four within one line needs.
+constexpr bool fiveOrMore(uint32_t own) {
+    for (int k = 0; k < 4 && own != 0; ++k) own &= own - 1;
+    return own != 0;
+}
+
+// The length of the run of own stones through position p (an own stone).
+int runThrough(uint32_t own, int p) {
+    const int above = std::countr_one(own >> p);
+    const int below = p - int(std::bit_width(~own & ((1u << p) - 1)));
+    return above + below;
+}
+
+} // namespace
+
+bool mayBeForbidden(int x, int y) {
+    const int n = engine.windowSide;
+    const VcfLineMasks& m = vcfMasks;
+    int fourLines = 0, threeLines = 0;
+    bool crowdedFourLine = false;
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        const int k = place.pos;
+        const uint32_t own = m.stones[0][place.line] | 1u << k;
+        const uint32_t empty = m.inside[place.line] & ~(own | m.stones[1][place.line]);
+        // An overline: six in a row through k.
+        if (runThrough(own, k) >= 6) return true;
+        if (fourWindows(countWindows(own, empty)) & (0x1Fu << k >> 4)) {
+            ++fourLines;
+            crowdedFourLine = crowdedFourLine || fiveOrMore(own);
+        }
+        if (threeOfFourWindows(own, empty) & (0xFu << k >> 3)) ++threeLines;
+    }
+    return fourLines >= 2 || crowdedFourLine || threeLines >= 2;
+}
+
 WindowPoint linePoint(int line, int p, int n) {
     if (line < 20) return {line, p};
     if (line < 40) return {p, line - 20};

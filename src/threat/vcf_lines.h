@@ -50,6 +50,13 @@ int maskLineFivePoints(uint32_t own, uint32_t empty, int k, bool strict);
 // four (as isOpenFourAt judges it), strict meaning only exactly five wins.
 uint32_t openFourCells(uint32_t own, uint32_t empty, bool strict);
 
+// False when a black stone at (x, y) cannot be forbidden under renju: no line
+// through it holds six in a row, two fours, or the three of a double three.
+// Reads the stone masks with the point taken as black; stones on vcfLines that
+// the masks leave out may only be white, and only make this answer true more
+// often, never wrongly false.
+bool mayBeForbidden(int x, int y);
+
 // The window point of position p on record line `line`.
 WindowPoint linePoint(int line, int p, int n);
 

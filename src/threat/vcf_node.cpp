@@ -157,11 +157,18 @@ void removeStone(int x, int y) {
     --engine.windowStones;
 }
 
-// forbiddenKind of a stone of v on the empty point (x, y). Only black under
-// renju can be forbidden; for everyone else the trial stone is not even put
-// down, since placing and taking it back changes nothing.
+// Whether the stone of v at (x, y), on vcfLines, is forbidden. Only black
+// under renju can be; the masks rule most stones out before the full test.
+bool forbiddenStone(int x, int y, int v) {
+    if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
+    return forbiddenKind(engine.vcfLines, x, y) != 0;
+}
+
+// The same for a stone of v on the empty point (x, y): the trial stone is put
+// down only for the full test, since placing and taking it back changes
+// nothing else.
 bool forbiddenAt(int x, int y, int v) {
-    if (engine.renjuRule == 0 || v != BLACK) return false;
+    if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
     placeStone(x, y, v);
     const bool forbidden = forbiddenKind(engine.vcfLines, x, y) != 0;
     removeStone(x, y);
@@ -174,13 +181,13 @@ bool forbiddenAt(int x, int y, int v) {
 bool fourWins(int side, int f, int x, int y) {
     const int n = engine.windowSide;
     const int q = vcfFivePointsThrough(x, y, side);
-    if (q == 0 || forbiddenKind(engine.vcfLines, x, y) != 0) return false;
+    if (q == 0 || forbiddenStone(x, y, side)) return false;
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
     const int block = q & 0xFFFF;
     const int bx = block % n, by = block / n;
     placeStone(bx, by, -side);
-    bool win = forbiddenKind(engine.vcfLines, bx, by) != 0;
+    bool win = forbiddenStone(bx, by, -side);
     if (!win) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
@@ -203,9 +210,8 @@ int blockWins(int side, int f, int point) {
     const int n = engine.windowSide;
     const int x = point % n, y = point / n;
     placeStone(x, y, side);
-    const bool win =
-        (makesOpenFourFromMasks(x, y, side) && forbiddenKind(engine.vcfLines, x, y) == 0) ||
-        fourWins(side, f, x, y);
+    const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
+                     fourWins(side, f, x, y);
     removeStone(x, y);
     return win ? point : VCF_NO_WIN;
 }

@@ -161,5 +161,40 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
     }
 }
 
+// The forbidden-point filter never rules out a point that forbiddenKind
+// forbids, and does rule out most of the others.
+TEST(VcfLines, OnlyPointsThatMayBeForbiddenAreForbidden) {
+    std::mt19937 rng(5);
+    test::setRule(Rule::Renju);
+    int forbidden = 0, passed = 0, tried = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int n = 9 + int(rng() % 12);
+        std::vector<std::string> rows(n, std::string(n, '.'));
+        const unsigned density = 2 + rng() % 4; // one point in density holds a stone
+        for (auto& row : rows)
+            for (char& c : row)
+                if (rng() % density == 0) c = rng() % 3 ? 'X' : 'O';
+        test::setWindow(rows);
+        buildLineBoard(engine.vcfLines);
+        readVcfLineMasks();
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y) {
+                if (engine.vcfLines.cell[x][y] != EMPTY) continue;
+                const bool may = mayBeForbidden(x, y);
+                setLineStone(engine.vcfLines, x, y, BLACK, n);
+                const int kind = forbiddenKind(engine.vcfLines, x, y);
+                setLineStone(engine.vcfLines, x, y, EMPTY, n);
+                if (kind != 0) {
+                    ASSERT_TRUE(may) << "(" << x << "," << y << ") kind " << kind;
+                }
+                forbidden += kind != 0;
+                passed += may;
+                ++tried;
+            }
+    }
+    EXPECT_GT(forbidden, 500);
+    EXPECT_LT(passed, tried / 2);
+}
+
 } // namespace
 } // namespace kestrelon
