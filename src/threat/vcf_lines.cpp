@@ -197,9 +197,11 @@ uint32_t openFourCells(uint32_t own, uint32_t empty, bool strict) {
 
 namespace {
 
-// Clean windows of four positions holding exactly three own stones (and so one
-// empty cell), the windows in which lineThreePoints looks for a three.
-uint32_t threeOfFourWindows(uint32_t own, uint32_t empty) {
+// The windows of four positions in which lineThreePoints can find a three:
+// exactly three own stones and one empty cell, the hole not first (an own
+// stone at the start), an empty cell just before, and no own stone two before
+// or just after.
+uint32_t threeWindows4(uint32_t own, uint32_t empty) {
     const uint32_t blocked = ~(own | empty);
     const uint32_t clean = ~(blocked | blocked >> 1 | blocked >> 2 | blocked >> 3);
     const uint32_t a0 = own, a1 = own >> 1, a2 = own >> 2, a3 = own >> 3;
@@ -207,13 +209,8 @@ uint32_t threeOfFourWindows(uint32_t own, uint32_t empty) {
     const uint32_t c1 = (a0 & a1) | (a2 & (a0 ^ a1));
     // count = (s1 ^ a3) + 2 (c1 + (s1 & a3)), at most 4: three is an odd count
     // with exactly one carry.
-    return clean & (s1 ^ a3) & (c1 ^ (s1 & a3));
-}
-
-// At least five own stones: what a double four within one line needs.
-constexpr bool fiveOrMore(uint32_t own) {
-    for (int k = 0; k < 4 && own != 0; ++k) own &= own - 1;
-    return own != 0;
+    const uint32_t three = clean & (s1 ^ a3) & (c1 ^ (s1 & a3));
+    return three & own & empty << 1 & ~(own << 2) & ~(own >> 4);
 }
 
 // The length of the run of own stones through position p (an own stone).
@@ -229,7 +226,7 @@ bool mayBeForbidden(int x, int y) {
     const int n = engine.windowSide;
     const VcfLineMasks& m = vcfMasks;
     int fourLines = 0, threeLines = 0;
-    bool crowdedFourLine = false;
+    bool twoFoursInALine = false;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         const int k = place.pos;
@@ -237,13 +234,15 @@ bool mayBeForbidden(int x, int y) {
         const uint32_t empty = m.inside[place.line] & ~(own | m.stones[1][place.line]);
         // An overline: six in a row through k.
         if (runThrough(own, k) >= 6) return true;
-        if (fourWindows(countWindows(own, empty)) & (0x1Fu << k >> 4)) {
-            ++fourLines;
-            crowdedFourLine = crowdedFourLine || fiveOrMore(own);
-        }
-        if (threeOfFourWindows(own, empty) & (0xFu << k >> 3)) ++threeLines;
+        // lineFourCount counts a four in a window of five through k holding
+        // four own stones; it counts two in one line only where a second such
+        // window through k follows (X.XXX.X, XX.XX.XX, XXX.X.XXX).
+        const uint32_t fours = fourWindows(countWindows(own, empty)) & 0x1Fu << k >> 4;
+        fourLines += fours != 0;
+        twoFoursInALine = twoFoursInALine || (fours & (fours - 1)) != 0;
+        threeLines += (threeWindows4(own, empty) & 0xFu << k >> 3) != 0;
     }
-    return fourLines >= 2 || crowdedFourLine || threeLines >= 2;
+    return fourLines >= 2 || twoFoursInALine || threeLines >= 2;
 }
 
 WindowPoint linePoint(int line, int p, int n) {
