@@ -114,20 +114,25 @@ int vcfSearch(int isRoot, int side, int depth) {
     std::u16string spare;
     std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
     canonicalKeyInto(engine.vcfMoveString, key);
-    const auto found = engine.vcfMemo.find(key);
-    if (found != engine.vcfMemo.end()) {
-        const int code = found->second & 0xFFFF;
+    // The entry is made at the lookup, so that the store at the end needs no
+    // second one. Until then nobody can meet it: the keys of the nodes below
+    // are longer, and the node stores its result on every path.
+    const auto [slot, inserted] = engine.vcfMemo.try_emplace(key, 0);
+    if (!inserted) {
+        const int code = slot->second & 0xFFFF;
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
         if (code <= n * n) return code;
         // An undecided entry is final only for the depth it was computed with.
-        if ((found->second >> 16) == f) return undecided(n);
+        if ((slot->second >> 16) == f) return undecided(n);
     }
 
-    const int move = expandVcfNode(side, f, key);
+    // The deeper calls may rehash the memo, which leaves its elements in place.
+    int32_t& entry = slot->second;
+    const int move = expandVcfNode(side, f, entry);
     if (move != VCF_NO_WIN) return move;
     const int code = engine.vcfComplete ? n * n : undecided(n);
-    engine.vcfMemo.insert_or_assign(key, int32_t((f << 16) | code));
+    entry = int32_t((f << 16) | code);
     return code;
 }
 

@@ -384,12 +384,12 @@ void readVcfMasks() {
     readVcfLineMasks();
 }
 
-int expandVcfNode(int side, int f, const std::u16string& key) {
+int expandVcfNode(int side, int f, int32_t& entry) {
     SavedShapes saved;
     refreshMoveLines(saved);
     const int move = nodeWin(side, f);
     restoreMoveLines(saved);
-    if (move != VCF_NO_WIN) engine.vcfMemo.insert_or_assign(key, int32_t((f << 16) | move));
+    if (move != VCF_NO_WIN) entry = int32_t((f << 16) | move);
     return move;
 }
 
