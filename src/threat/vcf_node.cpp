@@ -188,7 +188,11 @@ bool fourWins(int side, int f, int x, int y) {
     const int bx = block % n, by = block / n;
     placeStone(bx, by, -side);
     bool win = forbiddenStone(bx, by, -side);
-    if (!win) {
+    if (!win && f == 1) {
+        // The call below has no depth left: it reads neither the moves nor the
+        // masks, and only clears vcfComplete (or notes a stop).
+        win = vcfSearch(0, side, 0) < n * n;
+    } else if (!win) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
         moves.push_back(char16_t(block + n));
@@ -234,10 +238,30 @@ int openFourPass(int side) {
     return VCF_NO_WIN;
 }
 
+// The four pass of a node with depth 1 whose defender can never be forbidden:
+// every four's continuation is a call with no depth left, which answers
+// undecided, so no four wins. What the pass still does is clear vcfComplete
+// through that call, and once it is clear it stays so for the iteration; so
+// only the first legal four is needed, and none once the flag is clear.
+int lastLevelFourPass(int side, const Columns& fours) {
+    const int n = engine.windowSide;
+    if (engine.vcfComplete == 0) return VCF_NO_WIN;
+    for (int x = 0; x < n; ++x)
+        for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
+            const int y = std::countr_zero(column);
+            if (vcfFivePointsThrough(x, y, side) == 0 || forbiddenAt(x, y, side)) continue;
+            vcfSearch(0, side, 0);
+            return VCF_NO_WIN;
+        }
+    return VCF_NO_WIN;
+}
+
 int fourPass(int side, int f) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
     const Columns fours = gatherPoints(vcfMasks.fourMakers[i], vcfMasks.fourMakerLines[i]);
+    const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
+    if (f == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
     for (int x = 0; x < n; ++x)
         for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
