@@ -261,9 +261,8 @@ void flipMaskStone(int x, int y, int v) {
     }
 }
 
-void refreshShapes(int line) {
-    refreshSide(line, 0);
-    refreshSide(line, 1);
+void refreshShapes(int line, int i) {
+    refreshSide(line, i);
 }
 
 void readVcfLineMasks() {

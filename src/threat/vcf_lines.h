@@ -38,8 +38,8 @@ void readVcfLineMasks();
 // brought up to date by refreshShapes.
 void flipMaskStone(int x, int y, int v);
 
-// Recomputes the shape masks of one line, both sides, from its stone masks.
-void refreshShapes(int line);
+// Recomputes the shape masks of one line for side index i from its stone masks.
+void refreshShapes(int line, int i);
 
 // lineFivePoints at the own stone at position k, for the stones own on a line
 // whose empty cells are empty (both masks hold line positions only, so

@@ -89,6 +89,7 @@ constexpr int MOVE_LINES = 2 * VIEW_COUNT;
 struct SavedShapes {
     int count = 0;
     int line[MOVE_LINES];
+    int gained[MOVE_LINES]; // bit i: side index i has a new stone on the line
     uint32_t fourStones[2][MOVE_LINES];
     uint32_t fourMakers[2][MOVE_LINES];
     uint32_t openFourMakers[2][MOVE_LINES];
@@ -97,23 +98,36 @@ struct SavedShapes {
     uint64_t openFourMakerLines[2][2];
 };
 
-void addMoveLines(SavedShapes& saved, int point) {
+// Adds the lines through point, noting on each that side index i gained a stone.
+void addMoveLines(SavedShapes& saved, int point, int i) {
     const int n = engine.windowSide;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const int line = linePlace(view, point % n, point / n, n).line;
-        if (std::find(saved.line, saved.line + saved.count, line) == saved.line + saved.count)
+        int k = 0;
+        while (k < saved.count && saved.line[k] != line) ++k;
+        if (k == saved.count) {
             saved.line[saved.count++] = line;
+            saved.gained[k] = 0;
+        }
+        saved.gained[k] |= 1 << i;
     }
 }
 
-// Brings the shape masks up to the stones of the node: only the lines through
-// the last move pair of vcfMoveString have changed since they were computed.
-void refreshMoveLines(SavedShapes& saved) {
+bool anyShape(const VcfLineMasks& m, int i, int line) {
+    return (m.fourStones[i][line] | m.fourMakers[i][line] | m.openFourMakers[i][line]) != 0;
+}
+
+// Brings the shape masks up to the stones of node of side: only the lines
+// through the last move pair of vcfMoveString have changed since they were
+// computed. A side that only met the other side's new stone on a line keeps
+// no shape there that it had not before (the stone only closes windows and
+// fills empty cells), so a side without shapes there is left as it is.
+void refreshMoveLines(SavedShapes& saved, int side) {
     const std::u16string& moves = engine.vcfMoveString;
     if (moves.size() < 2) return; // an iteration root, read in full
     const int n = engine.windowSide;
-    addMoveLines(saved, moves[moves.size() - 2] - n);
-    addMoveLines(saved, moves[moves.size() - 1] - n);
+    addMoveLines(saved, moves[moves.size() - 2] - n, sideIndex(side));
+    addMoveLines(saved, moves[moves.size() - 1] - n, sideIndex(-side));
     VcfLineMasks& m = vcfMasks;
     std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
     std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
@@ -124,8 +138,8 @@ void refreshMoveLines(SavedShapes& saved) {
             saved.fourStones[i][k] = m.fourStones[i][line];
             saved.fourMakers[i][k] = m.fourMakers[i][line];
             saved.openFourMakers[i][k] = m.openFourMakers[i][line];
+            if ((saved.gained[k] >> i & 1) != 0 || anyShape(m, i, line)) refreshShapes(line, i);
         }
-        refreshShapes(line);
     }
 }
 
@@ -410,7 +424,7 @@ void readVcfMasks() {
 
 int expandVcfNode(int side, int f, int32_t& entry) {
     SavedShapes saved;
-    refreshMoveLines(saved);
+    refreshMoveLines(saved, side);
     const int move = nodeWin(side, f);
     restoreMoveLines(saved);
     if (move != VCF_NO_WIN) entry = int32_t((f << 16) | move);
