@@ -68,8 +68,7 @@ int runShallowerIterations(int side, int f) {
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
     if (!rootLinesReady) {
-        buildLineBoard(engine.vcfLines);
-        readVcfMasks();
+        setUpVcfRoot();
         rootLinesReady = true;
     }
     return -1;

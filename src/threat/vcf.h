@@ -32,8 +32,8 @@ int isOpenFourAt(const PaddedLine& line, int pos);
 constexpr int VCF_NO_WIN = -1;
 int expandVcfNode(int side, int f, int32_t& entry);
 
-// The node step keeps bit masks of the stones on every line of vcfLines, for
-// its quick tests; they are read again from vcfLines at every iteration root.
-void readVcfMasks();
+// Builds vcfLines from the window board, as buildLineBoard does, and the line
+// masks the node step reads from it: the root position of an entry call.
+void setUpVcfRoot();
 
 } // namespace kestrelon

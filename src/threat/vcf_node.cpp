@@ -418,10 +418,6 @@ int fivePoints(const LineBoard& board, int side) {
     return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
 }
 
-void readVcfMasks() {
-    readVcfLineMasks();
-}
-
 int expandVcfNode(int side, int f, int32_t& entry) {
     SavedShapes saved;
     refreshMoveLines(saved, side);

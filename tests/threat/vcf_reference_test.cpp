@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include "support/board_text.h"
 #include "support/threat_setup.h"
 #include "threat/vcf.h"
+#include "threat/vcf_lines.h"
 #include "threat/vcf_positions.h"
 
 namespace kestrelon {
@@ -228,6 +230,57 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
     // The positions must exercise both outcomes, or the comparison says little.
     EXPECT_GT(wins, total / 10);
     EXPECT_LT(wins, total - total / 10);
+}
+
+// The masks the node step starts from, against a fresh read of vcfLines.
+void expectMasksReadAfresh() {
+    const VcfLineMasks kept = vcfMasks;
+    readVcfLineMasks();
+    const auto same = [](const auto& a, const auto& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(same(kept.stones, vcfMasks.stones));
+    EXPECT_TRUE(same(kept.inside, vcfMasks.inside));
+    EXPECT_TRUE(same(kept.fourStones, vcfMasks.fourStones));
+    EXPECT_TRUE(same(kept.fourMakers, vcfMasks.fourMakers));
+    EXPECT_TRUE(same(kept.openFourMakers, vcfMasks.openFourMakers));
+    EXPECT_TRUE(same(kept.fourStoneLines, vcfMasks.fourStoneLines));
+    EXPECT_TRUE(same(kept.fourMakerLines, vcfMasks.fourMakerLines));
+    EXPECT_TRUE(same(kept.openFourMakerLines, vcfMasks.openFourMakerLines));
+    EXPECT_TRUE(same(kept.strict, vcfMasks.strict));
+}
+
+// Entry calls one after another on windows a few points apart, the way the
+// root defence filter asks them, with now and then a change of rule, a window
+// of another side or a stray write into vcfLines and the masks.
+TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
+    std::mt19937 rng(77);
+    test::setRule(Rule::Renju);
+    perturbedCrowdedWindow(rng);
+    for (int step = 0; step < 300; ++step) {
+        const int n = engine.windowSide;
+        const unsigned roll = rng() % 20;
+        if (roll == 0) test::setRule(Rule(rng() % 3));
+        if (roll == 1) randomWindow(rng, 9 + int(rng() % 12));
+        if (roll == 2) engine.vcfLines.cell[rng() % n][rng() % n] = 77;
+        if (roll == 3) vcfMasks.stones[0][rng() % n] ^= 1;
+        if (roll > 3) {
+            std::vector<std::string> rows = test::windowRows();
+            const int changes = 1 + int(rng() % 3);
+            for (int i = 0; i < changes; ++i) rows[rng() % n][rng() % n] = ".XO"[rng() % 3];
+            if (!withoutFivePoints(rows)) continue;
+        }
+        engine.computeVcf = 1;
+        engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
+        engine.searchAborted.store(false, std::memory_order_relaxed);
+        const int side = rng() % 2 ? BLACK : WHITE;
+        const int depth = rng() % 2 ? 8 : 7;
+        const int expected = refSearch(1, side, depth);
+        ASSERT_EQ(vcfSearch(1, side, depth), expected) << "step " << step;
+        ASSERT_EQ(engineMemo(), ref.memo) << "step " << step;
+        ASSERT_TRUE(test::vcfLinesShowWindow()) << "step " << step;
+        expectMasksReadAfresh();
+    }
 }
 
 } // namespace
