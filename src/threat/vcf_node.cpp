@@ -2,7 +2,6 @@
 // defender's single five point, an open four, or a four answered by its block
 // and searched one level deeper. Also the board queries this needs.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -117,11 +116,11 @@ bool anyShape(const VcfLineMasks& m, int i, int line) {
     return (m.fourStones[i][line] | m.fourMakers[i][line] | m.openFourMakers[i][line]) != 0;
 }
 
-// Brings the shape masks up to the stones of node of side: only the lines
-// through the last move pair of vcfMoveString have changed since they were
-// computed. A side that only met the other side's new stone on a line keeps
-// no shape there that it had not before (the stone only closes windows and
-// fills empty cells), so a side without shapes there is left as it is.
+// Brings the shape masks up to the stones of the node, whose attacker is side:
+// only the lines through the last move pair of vcfMoveString have changed
+// since they were computed. A side that only met the other side's new stone
+// on a line gains no shape there (the stone only closes windows and fills
+// empty cells), so a side without shapes there is left as it is.
 void refreshMoveLines(SavedShapes& saved, int side) {
     const std::u16string& moves = engine.vcfMoveString;
     if (moves.size() < 2) return; // an iteration root, read in full
