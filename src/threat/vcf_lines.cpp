@@ -252,15 +252,6 @@ WindowPoint linePoint(int line, int p, int n) {
     return {line - 79 - p, n - 1 - p};
 }
 
-void flipMaskStone(int x, int y, int v) {
-    const int n = engine.windowSide;
-    uint32_t* stones = vcfMasks.stones[sideIndex(v)];
-    for (int view = 0; view < VIEW_COUNT; ++view) {
-        const LinePlace place = linePlace(view, x, y, n);
-        stones[place.line] ^= 1u << place.pos;
-    }
-}
-
 void refreshShapes(int line, int i) {
     refreshSide(line, i);
 }
@@ -275,7 +266,7 @@ void readVcfLineMasks() {
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
             const int v = engine.vcfLines.cell[x][y]; // view 0: line x, position y
-            if (v == BLACK || v == WHITE) flipMaskStone(x, y, v);
+            if (v == BLACK || v == WHITE) flipMaskStone(x, y, v, n);
         }
     // The shapes start out empty, which is right for every line too sparse to
     // hold one.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/line_board.h"
+#include "core/types.h"
 
 namespace kestrelon {
 
@@ -34,9 +35,16 @@ extern VcfLineMasks vcfMasks;
 // Reads every mask afresh from vcfLines, for the rules in force.
 void readVcfLineMasks();
 
-// Flips the stone of v at (x, y) in the stone masks only; the shape masks are
-// brought up to date by refreshShapes.
-void flipMaskStone(int x, int y, int v);
+// Flips the stone of v at (x, y) in the stone masks only, for window side n;
+// the shape masks are brought up to date by refreshShapes. Inline: the node
+// step flips four stones for every four it searches deeper.
+inline void flipMaskStone(int x, int y, int v, int n) {
+    uint32_t* stones = vcfMasks.stones[sideIndex(v)];
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        stones[place.line] ^= 1u << place.pos;
+    }
+}
 
 // Recomputes the shape masks of one line for side index i from its stone masks.
 void refreshShapes(int line, int i);

@@ -209,11 +209,11 @@ bool fourWins(int side, int f, int x, int y) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
         moves.push_back(char16_t(block + n));
-        flipMaskStone(x, y, side);
-        flipMaskStone(bx, by, -side);
+        flipMaskStone(x, y, side, n);
+        flipMaskStone(bx, by, -side, n);
         const int r = vcfSearch(0, side, f - 1);
-        flipMaskStone(bx, by, -side);
-        flipMaskStone(x, y, side);
+        flipMaskStone(bx, by, -side, n);
+        flipMaskStone(x, y, side, n);
         moves.resize(moves.size() - 2);
         win = r < n * n;
     }

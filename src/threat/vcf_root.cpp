@@ -78,8 +78,8 @@ void applyChanges(const int* points, int count) {
     for (int k = 0; k < count; ++k) {
         const int x = points[k] / MAX_SIDE, y = points[k] % MAX_SIDE;
         const int before = root.board[x][y], after = engine.windowBoard[x][y];
-        if (before != EMPTY) flipMaskStone(x, y, before);
-        if (after != EMPTY) flipMaskStone(x, y, after);
+        if (before != EMPTY) flipMaskStone(x, y, before, n);
+        if (after != EMPTY) flipMaskStone(x, y, after, n);
         setLineStone(root.lines, x, y, after, n);
         root.board[x][y] = after;
     }
