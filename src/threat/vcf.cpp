@@ -47,20 +47,30 @@ int undecided(int n) {
     return n * n + 1;
 }
 
+// Whether vcfLines and the line masks hold the root position of the running
+// entry call. Every iteration takes back all its stones, so only the first
+// iteration of an entry call needs to build them; the later ones would build
+// exactly the same. A shallower call stopped before it built anything leaves
+// the flag clear, and the caller builds instead.
+bool rootLinesReady = false;
+
 // Steps of an entry call before its own iteration: runs the shallower
 // iterations and sets up the root of this one. Returns a code to hand back at
 // once, or -1 to go on and search the root node with depth f.
 int runShallowerIterations(int side, int f) {
     const int n = engine.windowSide;
     emptyMemo();
+    rootLinesReady = false;
     const int r = vcfSearch(1, side, f - 1);
     if (r < n * n) return r;
     // The shallower iteration never met its depth limit: nothing deeper exists.
     if (engine.vcfComplete) return n * n;
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
-    buildLineBoard(engine.vcfLines);
-    readVcfMasks();
+    if (!rootLinesReady) {
+        setUpVcfRoot();
+        rootLinesReady = true;
+    }
     return -1;
 }
 
@@ -103,20 +113,25 @@ int vcfSearch(int isRoot, int side, int depth) {
     std::u16string spare;
     std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
     canonicalKeyInto(engine.vcfMoveString, key);
-    const auto found = engine.vcfMemo.find(key);
-    if (found != engine.vcfMemo.end()) {
-        const int code = found->second & 0xFFFF;
+    // The entry is made at the lookup, so that the store at the end needs no
+    // second one. Until then nobody can meet it: the keys of the nodes below
+    // are longer, and the node stores its result on every path.
+    const auto [slot, inserted] = engine.vcfMemo.try_emplace(key, 0);
+    if (!inserted) {
+        const int code = slot->second & 0xFFFF;
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
         if (code <= n * n) return code;
         // An undecided entry is final only for the depth it was computed with.
-        if ((found->second >> 16) == f) return undecided(n);
+        if ((slot->second >> 16) == f) return undecided(n);
     }
 
-    const int move = expandVcfNode(side, f, key);
+    // The deeper calls may rehash the memo, which leaves its elements in place.
+    int32_t& entry = slot->second;
+    const int move = expandVcfNode(side, f, entry);
     if (move != VCF_NO_WIN) return move;
     const int code = engine.vcfComplete ? n * n : undecided(n);
-    engine.vcfMemo.insert_or_assign(key, int32_t((f << 16) | code));
+    entry = int32_t((f << 16) | code);
     return code;
 }
 

@@ -1,6 +1,7 @@
 // The threat-sequence search: victory by continuous fours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Value/rules.h"
@@ -26,12 +27,13 @@ int makesOpenFour(const LineBoard& board, int x, int y);
 int isOpenFourAt(const PaddedLine& line, int pos);
 
 // The node step on engine.vcfLines for the attacker side with remaining depth
-// f >= 1: the winning move (also stored under key in the memo) or VCF_NO_WIN.
+// f >= 1: the winning move (also stored in entry, the memo value of the node's
+// key) or VCF_NO_WIN.
 constexpr int VCF_NO_WIN = -1;
-int expandVcfNode(int side, int f, const std::u16string& key);
+int expandVcfNode(int side, int f, int32_t& entry);
 
-// The node step keeps bit masks of the stones on every line of vcfLines, for
-// its quick tests; they are read again from vcfLines at every iteration root.
-void readVcfMasks();
+// Builds vcfLines from the window board, as buildLineBoard does, and the line
+// masks the node step reads from it: the root position of an entry call.
+void setUpVcfRoot();
 
 } // namespace kestrelon

@@ -2,122 +2,62 @@
 // defender's single five point, an open four, or a four answered by its block
 // and searched one level deeper. Also the board queries this needs.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 
 #include "core/engine_state.h"
 #include "threat/vcf.h"
+#include "threat/vcf_lines.h"
 
 namespace kestrelon {
 
 namespace {
 
-// The stones of vcfLines as bit masks, per record line and side (bit p for
-// position p), for the quick tests that decide which points need the full
-// line scans. They follow the stones of the node being searched: the trial
-// stones of a node's own tests are not put in, those of a move searched
-// deeper are, and they come out again with it.
-struct VcfMasks {
-    uint32_t stones[2][LINE_RECORDS];
+// The node step reads the position from the line masks of vcf_lines.h. Their
+// stone masks follow the stones of the node being searched: the trial stones
+// of a node's own tests are not put in, those of a move searched deeper are,
+// and they come out again with it. The shape masks are brought up to date
+// only by a node that is expanded (most calls end at the memo or the depth
+// limit before), and put back as they were when it returns.
+
+// Per window column x, bit y: a set of window points, visited in the scan
+// order of the node step (x outer, y inner).
+struct Columns {
+    uint32_t bits[MAX_SIDE];
 };
 
-VcfMasks masks;
-
-void maskStone(int x, int y, int v) {
+// The points of the bits of mask[line] over the lines marked in lines.
+Columns gatherPoints(const uint32_t* mask, const uint64_t (&lines)[2]) {
     const int n = engine.windowSide;
-    for (int view = 0; view < VIEW_COUNT; ++view) {
-        const LinePlace place = linePlace(view, x, y, n);
-        masks.stones[sideIndex(v)][place.line] ^= 1u << place.pos;
-    }
-}
-
-// Own stones within four positions of pos, the quick test of a four through it.
-constexpr std::array<uint8_t, 512> BIT_COUNT9 = [] {
-    std::array<uint8_t, 512> t{};
-    for (int b = 0; b < 512; ++b) t[b] = uint8_t(std::popcount(unsigned(b)));
-    return t;
-}();
-
-int ownNear(uint32_t own, int pos, int n) {
-    const int first = std::max(0, pos - 4), last = std::min(n - 1, pos + 4);
-    return BIT_COUNT9[own >> first & ((1u << (last - first + 1)) - 1)];
-}
-
-// The run of own stones through pos.
-int runAt(uint32_t own, int pos) {
-    const uint32_t gapsBelow = ~own & ((1u << pos) - 1);
-    const int below = pos - int(std::bit_width(gapsBelow));
-    const int above = std::countr_zero(~(own >> (pos + 1)));
-    return below + 1 + above;
-}
-
-// Whether a stone of v at (x, y), added to the masks' stones or already among
-// them, passes the quick test of fivePointsThrough in some line: four own
-// stones within four positions. A point that fails it has no five point.
-bool mayMakeFour(int x, int y, int v) {
-    const int n = engine.windowSide;
-    for (int view = 0; view < VIEW_COUNT; ++view) {
-        const LinePlace place = linePlace(view, x, y, n);
-        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
-        if (ownNear(own, place.pos, n) >= 4) return true;
-    }
-    return false;
-}
-
-// Whether a stone of v at (x, y), not in the masks, stands in a run of exactly
-// four in some line: makesOpenFour needs one.
-bool mayMakeOpenFour(int x, int y, int v) {
-    const int n = engine.windowSide;
-    for (int view = 0; view < VIEW_COUNT; ++view) {
-        const LinePlace place = linePlace(view, x, y, n);
-        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
-        if (runAt(own, place.pos) == 4) return true;
-    }
-    return false;
-}
-
-// The positions 0 .. n-1 of the view line through (x, y) that lie off the
-// window (cells of OFF_BOARD): the ends of a diagonal.
-uint32_t offWindow(int view, int x, int y, int n) {
-    int lo = 0, hi = n - 1;
-    if (view == 2) {
-        lo = std::max(x + y - (n - 1), 0);
-        hi = std::min(x + y, n - 1);
-    } else if (view == 3) {
-        lo = std::max(x - y, 0);
-        hi = std::min(x - y + n - 1, n - 1);
-    }
-    const uint32_t inside = ((2u << hi) - 1) & ~((1u << lo) - 1);
-    return ((1u << n) - 1) & ~inside;
-}
-
-// Whether some window of five positions through pos inside 0 .. n-1 holds
-// four own stones and nothing else but one empty cell: the only windows in
-// which lineFivePoints finds a four (a cell of the other colour or OFF_BOARD
-// keeps the window's sum off 4 v).
-bool hasFourWindow(uint32_t own, uint32_t blocked, int pos, int n) {
-    const int last = std::min(n - 5, pos);
-    for (int s = std::max(0, pos - 4); s <= last; ++s)
-        if (BIT_COUNT9[own >> s & 0x1F] == 4 && (blocked >> s & 0x1F) == 0) return true;
-    return false;
+    Columns c = {};
+    for (int word = 0; word < 2; ++word)
+        for (uint64_t marked = lines[word]; marked != 0; marked &= marked - 1) {
+            const int line = word * 64 + std::countr_zero(marked);
+            for (uint32_t bits = mask[line]; bits != 0; bits &= bits - 1) {
+                const WindowPoint p = linePoint(line, std::countr_zero(bits), n);
+                c.bits[p.x] |= 1u << p.y;
+            }
+        }
+    return c;
 }
 
 // fivePointsThrough(vcfLines, x, y) for the stone of v at (x, y), which is on
-// vcfLines (and may or may not be in the masks): the full line scan runs only
-// on the lines where the masks show a four.
+// vcfLines and may or may not be in the stone masks, read from the masks. The
+// node's shape masks tell the lines where it stands in a window of four: as a
+// stone of the masks among the four stones, as an empty point of them among
+// the four makers.
 int vcfFivePointsThrough(int x, int y, int v) {
     const int n = engine.windowSide;
+    const VcfLineMasks& m = vcfMasks;
+    const int i = sideIndex(v);
     int firstOfPair = -1, first = -1, lines = 0;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
-        const uint32_t own = masks.stones[sideIndex(v)][place.line] | 1u << place.pos;
-        if (ownNear(own, place.pos, n) < 4) continue;
-        const uint32_t blocked = masks.stones[sideIndex(-v)][place.line] | offWindow(view, x, y, n);
-        if (!hasFourWindow(own, blocked, place.pos, n)) continue;
-        PaddedLine line;
-        const int pos = copyLineThrough(engine.vcfLines, view, x, y, line);
-        const int code = lineFivePoints(line, pos);
+        const uint32_t inFour = m.fourStones[i][place.line] | m.fourMakers[i][place.line];
+        if ((inFour >> place.pos & 1) == 0) continue;
+        const uint32_t own = m.stones[i][place.line] | 1u << place.pos;
+        const uint32_t empty = m.inside[place.line] & ~(own | m.stones[1 - i][place.line]);
+        const int code = maskLineFivePoints(own, empty, place.pos, m.strict[i]);
         if (code == 0) continue;
         const WindowPoint p = pointOnLine(view, x, y, firstCodePoint(code), n);
         const int index = p.y * n + p.x;
@@ -131,31 +71,91 @@ int vcfFivePointsThrough(int x, int y, int v) {
     return 0;
 }
 
-// Per window column x, bit y: the empty points within distance 1 or 2 of an
-// attacker's stone along the eight directions. Every four or open four made by
-// one new stone has another stone of its line within distance 2, so points
-// outside this neighbourhood never make one. View 0 line x of the masks is
-// column x.
-struct Columns {
-    uint32_t bits[MAX_SIDE];
+// Whether an own stone of v on the empty point (x, y) makes an open four.
+bool makesOpenFourFromMasks(int x, int y, int v) {
+    const int n = engine.windowSide;
+    const uint32_t* open = vcfMasks.openFourMakers[sideIndex(v)];
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const LinePlace place = linePlace(view, x, y, n);
+        if (open[place.line] >> place.pos & 1) return true;
+    }
+    return false;
+}
+
+// The lines through the two stones of the move that led to this node, whose
+// shape masks a node brings up to date, and their earlier contents.
+constexpr int MOVE_LINES = 2 * VIEW_COUNT;
+struct SavedShapes {
+    int count = 0;
+    int line[MOVE_LINES];
+    int gained[MOVE_LINES]; // bit i: side index i has a new stone on the line
+    uint32_t fourStones[2][MOVE_LINES];
+    uint32_t fourMakers[2][MOVE_LINES];
+    uint32_t openFourMakers[2][MOVE_LINES];
+    uint64_t fourStoneLines[2][2];
+    uint64_t fourMakerLines[2][2];
+    uint64_t openFourMakerLines[2][2];
 };
 
-Columns candidatePoints(int side) {
+// Adds the lines through point, noting on each that side index i gained a stone.
+void addMoveLines(SavedShapes& saved, int point, int i) {
     const int n = engine.windowSide;
-    const uint32_t* own = masks.stones[sideIndex(side)];
-    const uint32_t* other = masks.stones[sideIndex(-side)];
-    auto column = [&](int x) { return x >= 0 && x < n ? own[x] : 0u; };
-    Columns c;
-    const uint32_t window = (1u << n) - 1;
-    for (int x = 0; x < n; ++x) {
-        const uint32_t same = column(x);
-        const uint32_t one = column(x - 1) | column(x + 1);
-        const uint32_t two = column(x - 2) | column(x + 2);
-        const uint32_t near = same << 1 | same >> 1 | same << 2 | same >> 2 | one | one << 1 |
-                              one >> 1 | two | two << 2 | two >> 2;
-        c.bits[x] = near & window & ~(own[x] | other[x]);
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        const int line = linePlace(view, point % n, point / n, n).line;
+        int k = 0;
+        while (k < saved.count && saved.line[k] != line) ++k;
+        if (k == saved.count) {
+            saved.line[saved.count++] = line;
+            saved.gained[k] = 0;
+        }
+        saved.gained[k] |= 1 << i;
     }
-    return c;
+}
+
+bool anyShape(const VcfLineMasks& m, int i, int line) {
+    return (m.fourStones[i][line] | m.fourMakers[i][line] | m.openFourMakers[i][line]) != 0;
+}
+
+// Brings the shape masks up to the stones of the node, whose attacker is side:
+// only the lines through the last move pair of vcfMoveString have changed
+// since they were computed. A side that only met the other side's new stone
+// on a line gains no shape there (the stone only closes windows and fills
+// empty cells), so a side without shapes there is left as it is.
+void refreshMoveLines(SavedShapes& saved, int side) {
+    const std::u16string& moves = engine.vcfMoveString;
+    if (moves.size() < 2) return; // an iteration root, read in full
+    const int n = engine.windowSide;
+    addMoveLines(saved, moves[moves.size() - 2] - n, sideIndex(side));
+    addMoveLines(saved, moves[moves.size() - 1] - n, sideIndex(-side));
+    VcfLineMasks& m = vcfMasks;
+    std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
+    std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
+    std::copy_n(&m.openFourMakerLines[0][0], 4, &saved.openFourMakerLines[0][0]);
+    for (int k = 0; k < saved.count; ++k) {
+        const int line = saved.line[k];
+        for (int i = 0; i < 2; ++i) {
+            saved.fourStones[i][k] = m.fourStones[i][line];
+            saved.fourMakers[i][k] = m.fourMakers[i][line];
+            saved.openFourMakers[i][k] = m.openFourMakers[i][line];
+            if ((saved.gained[k] >> i & 1) != 0 || anyShape(m, i, line)) refreshShapes(line, i);
+        }
+    }
+}
+
+void restoreMoveLines(const SavedShapes& saved) {
+    if (saved.count == 0) return;
+    VcfLineMasks& m = vcfMasks;
+    std::copy_n(&saved.fourStoneLines[0][0], 4, &m.fourStoneLines[0][0]);
+    std::copy_n(&saved.fourMakerLines[0][0], 4, &m.fourMakerLines[0][0]);
+    std::copy_n(&saved.openFourMakerLines[0][0], 4, &m.openFourMakerLines[0][0]);
+    for (int k = 0; k < saved.count; ++k) {
+        const int line = saved.line[k];
+        for (int i = 0; i < 2; ++i) {
+            m.fourStones[i][line] = saved.fourStones[i][k];
+            m.fourMakers[i][line] = saved.fourMakers[i][k];
+            m.openFourMakers[i][line] = saved.openFourMakers[i][k];
+        }
+    }
 }
 
 // Trial stones live on the threat search's own line board; windowStones counts
@@ -170,8 +170,22 @@ void removeStone(int x, int y) {
     --engine.windowStones;
 }
 
-bool isOpenFourMove(int x, int y) {
-    return makesOpenFour(engine.vcfLines, x, y) && forbiddenKind(engine.vcfLines, x, y) == 0;
+// Whether the stone of v at (x, y), on vcfLines, is forbidden. Only black
+// under renju can be; the masks rule most stones out before the full test.
+bool forbiddenStone(int x, int y, int v) {
+    if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
+    return forbiddenKind(engine.vcfLines, x, y) != 0;
+}
+
+// The same for a stone of v on the empty point (x, y): the trial stone is put
+// down only for the full test, since placing and taking it back changes
+// nothing else.
+bool forbiddenAt(int x, int y, int v) {
+    if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
+    placeStone(x, y, v);
+    const bool forbidden = forbiddenKind(engine.vcfLines, x, y) != 0;
+    removeStone(x, y);
+    return forbidden;
 }
 
 // With the attacker's stone already at (x, y): does it make a legal four that
@@ -180,22 +194,26 @@ bool isOpenFourMove(int x, int y) {
 bool fourWins(int side, int f, int x, int y) {
     const int n = engine.windowSide;
     const int q = vcfFivePointsThrough(x, y, side);
-    if (q == 0 || forbiddenKind(engine.vcfLines, x, y) != 0) return false;
+    if (q == 0 || forbiddenStone(x, y, side)) return false;
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
     const int block = q & 0xFFFF;
     const int bx = block % n, by = block / n;
     placeStone(bx, by, -side);
-    bool win = forbiddenKind(engine.vcfLines, bx, by) != 0;
-    if (!win) {
+    bool win = forbiddenStone(bx, by, -side);
+    if (!win && f == 1) {
+        // The call below has no depth left: it reads neither the moves nor the
+        // masks, and only clears vcfComplete (or notes a stop).
+        win = vcfSearch(0, side, 0) < n * n;
+    } else if (!win) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
         moves.push_back(char16_t(block + n));
-        maskStone(x, y, side);
-        maskStone(bx, by, -side);
+        flipMaskStone(x, y, side, n);
+        flipMaskStone(bx, by, -side, n);
         const int r = vcfSearch(0, side, f - 1);
-        maskStone(bx, by, -side);
-        maskStone(x, y, side);
+        flipMaskStone(bx, by, -side, n);
+        flipMaskStone(x, y, side, n);
         moves.resize(moves.size() - 2);
         win = r < n * n;
     }
@@ -209,36 +227,57 @@ int blockWins(int side, int f, int point) {
     const int n = engine.windowSide;
     const int x = point % n, y = point / n;
     placeStone(x, y, side);
-    const bool win = isOpenFourMove(x, y) || fourWins(side, f, x, y);
+    const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
+                     fourWins(side, f, x, y);
     removeStone(x, y);
     return win ? point : VCF_NO_WIN;
 }
 
-// The two passes over the candidates: every open four before any four, so a
-// win without a forced reply is preferred; x outer, y inner. The attacker's
-// stones, and so the candidates, are the same for every point of both passes.
-// A point that fails a pass's quick test cannot win in it, and is passed over
-// without putting the stone on the board.
-int openFourPass(int side, const Columns& candidates) {
+// The two passes over the window: every open four before any four, so a win
+// without a forced reply is preferred; x outer, y inner. Only points where the
+// masks show the shape are visited: the open-four makers are exactly the
+// points whose stone makes an open four, and every point that makes a four is
+// a four maker. Both lie within distance 2 of an attacker's stone, so they are
+// all candidates of the neighbourhood filter.
+int openFourPass(int side) {
     const int n = engine.windowSide;
+    const int i = sideIndex(side);
+    const Columns open = gatherPoints(vcfMasks.openFourMakers[i], vcfMasks.openFourMakerLines[i]);
     for (int x = 0; x < n; ++x)
-        for (uint32_t column = candidates.bits[x]; column != 0; column &= column - 1) {
+        for (uint32_t column = open.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
-            if (!mayMakeOpenFour(x, y, side)) continue;
-            placeStone(x, y, side);
-            const bool win = isOpenFourMove(x, y);
-            removeStone(x, y);
-            if (win) return y * n + x;
+            if (!forbiddenAt(x, y, side)) return y * n + x;
         }
     return VCF_NO_WIN;
 }
 
-int fourPass(int side, int f, const Columns& candidates) {
+// The four pass of a node with depth 1 whose defender can never be forbidden:
+// every four's continuation is a call with no depth left, which answers
+// undecided, so no four wins. What the pass still does is clear vcfComplete
+// through that call, and once it is clear it stays so for the iteration; so
+// only the first legal four is needed, and none once the flag is clear.
+int lastLevelFourPass(int side, const Columns& fours) {
     const int n = engine.windowSide;
+    if (engine.vcfComplete == 0) return VCF_NO_WIN;
     for (int x = 0; x < n; ++x)
-        for (uint32_t column = candidates.bits[x]; column != 0; column &= column - 1) {
+        for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
-            if (!mayMakeFour(x, y, side)) continue;
+            if (vcfFivePointsThrough(x, y, side) == 0 || forbiddenAt(x, y, side)) continue;
+            vcfSearch(0, side, 0);
+            return VCF_NO_WIN;
+        }
+    return VCF_NO_WIN;
+}
+
+int fourPass(int side, int f) {
+    const int n = engine.windowSide;
+    const int i = sideIndex(side);
+    const Columns fours = gatherPoints(vcfMasks.fourMakers[i], vcfMasks.fourMakerLines[i]);
+    const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
+    if (f == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
+    for (int x = 0; x < n; ++x)
+        for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
+            const int y = std::countr_zero(column);
             placeStone(x, y, side);
             const bool win = fourWins(side, f, x, y);
             removeStone(x, y);
@@ -247,9 +286,43 @@ int fourPass(int side, int f, const Columns& candidates) {
     return VCF_NO_WIN;
 }
 
-// Quick tests read in place on the line board, before a line is copied and
-// scanned: most lines through a candidate hold no four at all, and the node
-// step asks these questions for every candidate of every node.
+// fivePoints on vcfLines: only stones the masks show in a window of four own
+// stones and one empty cell can have a five point, so the per-stone rule runs
+// on those alone, in the same order.
+int nodeFivePoints(int side) {
+    const int n = engine.windowSide;
+    const int i = sideIndex(side);
+    const uint64_t* marked = vcfMasks.fourStoneLines[i];
+    if ((marked[0] | marked[1]) == 0) return 0;
+    const Columns stones = gatherPoints(vcfMasks.fourStones[i], vcfMasks.fourStoneLines[i]);
+    int remembered = -1;
+    for (int x = 0; x < n; ++x)
+        for (uint32_t column = stones.bits[x]; column != 0; column &= column - 1) {
+            const int y = std::countr_zero(column);
+            const int answer = vcfFivePointsThrough(x, y, side);
+            if (answer == 0) continue;
+            const int point = answer & 0xFFFF;
+            if (answer >= FIVE_POINT_SEVERAL) return answer;
+            if (remembered >= 0 && remembered != point) return FIVE_POINT_SEVERAL | point;
+            remembered = point;
+        }
+    return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
+}
+
+int nodeWin(int side, int f) {
+    const int own = nodeFivePoints(side);
+    if (own != 0) return own & 0xFFFF;
+    const int threat = nodeFivePoints(-side);
+    if (threat >= FIVE_POINT_SEVERAL) return VCF_NO_WIN;
+    if (threat != 0) return blockWins(side, f, threat & 0xFFFF);
+    const int move = openFourPass(side);
+    if (move != VCF_NO_WIN) return move;
+    return fourPass(side, f);
+}
+
+// Quick tests of the plain board queries below, read in place on the line
+// board before a line is copied and scanned: most lines through a stone hold
+// no four at all.
 
 // Stones of value v on the line cells within four of (x, y): a four through
 // (x, y) needs four of them in one window of five.
@@ -273,38 +346,6 @@ int runThrough(const LineBoard& board, int view, int x, int y, int v) {
     while (first > 0 && cells[first - 1] == v) --first;
     while (last < n - 1 && cells[last + 1] == v) ++last;
     return last - first + 1;
-}
-
-// fivePoints on vcfLines, asking the full scan only of the stones that pass
-// the quick test.
-int nodeFivePoints(int side) {
-    const int n = engine.windowSide;
-    int remembered = -1;
-    for (int x = 0; x < n; ++x)
-        for (uint32_t column = masks.stones[sideIndex(side)][x]; column != 0;
-             column &= column - 1) {
-            const int y = std::countr_zero(column);
-            if (!mayMakeFour(x, y, side)) continue;
-            const int answer = vcfFivePointsThrough(x, y, side);
-            if (answer == 0) continue;
-            const int point = answer & 0xFFFF;
-            if (answer >= FIVE_POINT_SEVERAL) return answer;
-            if (remembered >= 0 && remembered != point) return FIVE_POINT_SEVERAL | point;
-            remembered = point;
-        }
-    return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
-}
-
-int nodeWin(int side, int f) {
-    const int own = nodeFivePoints(side);
-    if (own != 0) return own & 0xFFFF;
-    const int threat = nodeFivePoints(-side);
-    if (threat >= FIVE_POINT_SEVERAL) return VCF_NO_WIN;
-    if (threat != 0) return blockWins(side, f, threat & 0xFFFF);
-    const Columns candidates = candidatePoints(side);
-    const int move = openFourPass(side, candidates);
-    if (move != VCF_NO_WIN) return move;
-    return fourPass(side, f, candidates);
 }
 
 } // namespace
@@ -376,19 +417,12 @@ int fivePoints(const LineBoard& board, int side) {
     return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
 }
 
-void readVcfMasks() {
-    const int n = engine.windowSide;
-    masks = {};
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            const int v = engine.vcfLines.cell[x][y]; // view 0: line x, position y
-            if (v == BLACK || v == WHITE) maskStone(x, y, v);
-        }
-}
-
-int expandVcfNode(int side, int f, const std::u16string& key) {
+int expandVcfNode(int side, int f, int32_t& entry) {
+    SavedShapes saved;
+    refreshMoveLines(saved, side);
     const int move = nodeWin(side, f);
-    if (move != VCF_NO_WIN) engine.vcfMemo.insert_or_assign(key, int32_t((f << 16) | move));
+    restoreMoveLines(saved);
+    if (move != VCF_NO_WIN) entry = int32_t((f << 16) | move);
     return move;
 }
 

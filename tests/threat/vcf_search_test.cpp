@@ -307,10 +307,12 @@ TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
     int r = -1;
     std::thread worker([&] {
         started.store(true);
-        r = vcfSearch(1, BLACK, 8);
+        // Searched again and again until the stop lands inside a search, however
+        // the threads are scheduled.
+        do r = vcfSearch(1, BLACK, 8);
+        while (!engine.searchAborted.load());
     });
     while (!started.load()) std::this_thread::yield();
-    // The whole search takes far longer than this, so the stop lands inside it.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     engine.stopRequest.store(STOP_ASKED);
     worker.join();
