@@ -524,18 +524,48 @@ void storeSide(int side, int x, int y, ComboLevel s) {
     engine.analysis.threatLevels[side][x][y] = s.level;
 }
 
-// The window board as a line board, built the first time an update needs one
-// for a forbidden-move test. The window board does not change during an
-// update, and forbiddenKind takes back every stone it tries, so one build
-// serves every test of the update.
-struct LazyLineBoard {
-    bool built = false;
+// The window board as a line board for the forbidden-move tests. A build from
+// scratch costs as much as a whole update, so one board is kept from update to
+// update and only the cells where the window board has changed since are
+// rewritten. forbiddenKind takes back every stone it tries, so the board stays
+// a copy of the window board between the tests.
+struct KeptLineBoard {
     LineBoard board;
+    int cells[MAX_SIDE][MAX_SIDE]; // the window cells the board holds
+    int side = 0;                  // the window side it was built for, 0 for none
+};
+
+KeptLineBoard keptLines;
+
+LineBoard& lineBoardOfWindow() {
+    KeptLineBoard& kept = keptLines;
+    const int n = engine.windowSide;
+    if (kept.side != n) {
+        buildLineBoard(kept.board);
+        std::memcpy(kept.cells, engine.windowBoard, sizeof kept.cells);
+        kept.side = n;
+        return kept.board;
+    }
+    for (int x = 0; x < n; ++x) {
+        if (rowsEqual(kept.cells[x], engine.windowBoard[x], n)) continue;
+        for (int y = 0; y < n; ++y) {
+            const int v = engine.windowBoard[x][y];
+            if (kept.cells[x][y] == v) continue;
+            setLineStone(kept.board, x, y, v, n);
+            kept.cells[x][y] = v;
+        }
+    }
+    return kept.board;
+}
+
+// The line board of the window, brought up to date the first time an update
+// needs it; the window board does not change during an update.
+struct LazyLineBoard {
+    LineBoard* board = nullptr;
 
     LineBoard& get() {
-        if (!built) buildLineBoard(board);
-        built = true;
-        return board;
+        if (board == nullptr) board = &lineBoardOfWindow();
+        return *board;
     }
 };
 
