@@ -15,25 +15,34 @@ namespace kestrelon {
 
 namespace {
 
-// Per point, what this update does with it: bits 0-3 the views that need a new
-// lineCode, bits 4-7 the views already given one (the point then also has its
-// old entries in the journal). Per row x, the points y that hold any bit.
-struct ViewMarks {
-    uint8_t views[MAX_SIDE][MAX_SIDE];
-    uint32_t rows[MAX_SIDE];
+// The points an update re-analyses, in the order it first reaches them, and
+// per point: bits 0-3 the views already given their new lineCode, and the
+// flags below. Every point listed is empty and has its old entries in the
+// journal. The states are all 0 between updates (each update clears those it
+// set), so that no update pays for clearing the whole grid.
+constexpr uint8_t VIEWS_DONE = 0xF;
+constexpr uint8_t ALL_VIEWS_DUE = 1 << 4; // every view needs its new code
+constexpr uint8_t LISTED = 1 << 5;
+
+struct UpdateWork {
+    uint8_t state[MAX_SIDE][MAX_SIDE];
+    struct {
+        uint8_t x, y;
+    } points[MAX_CELLS];
+    int count;
+    uint32_t changedRows; // rows x whose cells differ from the cached board
 };
 
-constexpr uint8_t ALL_VIEWS = 0xF;
-constexpr int DONE_SHIFT = 4;
+UpdateWork work;
 
-void clearMarks(ViewMarks& marks, int n) {
-    std::memset(marks.views, 0, sizeof marks.views);
-    for (int x = 0; x < n; ++x) marks.rows[x] = 0;
-}
-
-void markViews(ViewMarks& marks, int x, int y, uint8_t views) {
-    marks.views[x][y] |= views;
-    marks.rows[x] |= 1u << y;
+// Lists the empty point (x, y) the first time the update reaches it.
+inline __attribute__((always_inline)) uint8_t& listPoint(int x, int y) {
+    uint8_t& state = work.state[x][y];
+    if (state & LISTED) return state;
+    state = LISTED;
+    work.points[work.count++] = {uint8_t(x), uint8_t(y)};
+    journalPoint(x, y);
+    return state;
 }
 
 constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
@@ -191,7 +200,8 @@ RuleTables ruleTables() {
 
 // Both sides' lineCodes of the empty point at position k of a line, in view:
 // those of lineCodeAt on the padded line with a black, then a white stone at k.
-void analyseAt(const LineScan& line, int k, int x, int y, int view, RuleTables tables) {
+inline __attribute__((always_inline)) void analyseAt(const LineScan& line, int k, int x, int y,
+                                                     int view, RuleTables tables) {
     const int left = LEFT_SCANS[line.cells >> (2 * k) & (SCAN_FIELD - 1)];
     const int right = RIGHT_SCANS[line.cells >> (2 * (k + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
     auto& lineCodes = engine.analysis.lineCodes;
@@ -236,18 +246,16 @@ uint32_t walkedPoints(uint32_t black, uint32_t white, int steps) {
 // The empty points the walks reach get their new lineCode of this view at
 // once, from the line's masks; stones among them need nothing (their row
 // holds the changed cell or is unchanged).
-void analyseWalked(ViewMarks& marks, UpdateContext& ctx, uint32_t empties, int k, int step, int x,
-                   int y, int dx, int dy, int view, const LineScan& line) {
+void analyseWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, int x, int y,
+                   int dx, int dy, int view, const LineScan& line) {
     const uint8_t bit = uint8_t(1 << view);
     for (; empties != 0; empties &= empties - 1) {
         const int i = std::countr_zero(empties) + 1;
         const int px = x + i * dx, py = y + i * dy;
-        markViews(marks, px, py, bit);
-        uint8_t& state = marks.views[px][py];
-        if ((state >> DONE_SHIFT) == 0) journalPoint(px, py);
-        if (state >> DONE_SHIFT & bit) continue;
+        uint8_t& state = listPoint(px, py);
+        if (state & bit) continue;
         analyseAt(line, k + i * step, px, py, view, ctx.tables);
-        state |= uint8_t(bit << DONE_SHIFT);
+        state |= bit;
     }
 }
 
@@ -255,7 +263,7 @@ void analyseWalked(ViewMarks& marks, UpdateContext& ctx, uint32_t empties, int k
 constexpr int FORWARD_DX[VIEW_COUNT] = {0, 1, -1, -1};
 constexpr int FORWARD_DY[VIEW_COUNT] = {1, 0, 1, -1};
 
-void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
+void walkView(UpdateContext& ctx, int x, int y, int view) {
     int k;
     const LineScan& line = lineThrough(ctx.lines, view, x, y, ctx.n, k);
     const int dx = FORWARD_DX[view], dy = FORWARD_DY[view];
@@ -263,7 +271,7 @@ void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
     const int ahead = std::min(ctx.reach, line.hi - k);
     if (ahead > 0) {
         const uint32_t walked = walkedPoints(line.black >> (k + 1), line.white >> (k + 1), ahead);
-        analyseWalked(marks, ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
+        analyseWalked(ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
     }
     const int behind = std::min(ctx.reach, k - line.lo);
     if (behind > 0) {
@@ -271,7 +279,7 @@ void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
         const uint32_t emptyBehind = ~(line.blackReversed | line.whiteReversed) >> shift;
         const uint32_t walked =
             walkedPoints(line.blackReversed >> shift, line.whiteReversed >> shift, behind);
-        analyseWalked(marks, ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
+        analyseWalked(ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
     }
 }
 
@@ -297,16 +305,18 @@ bool rowsEqual(const int* a, const int* b, int n) {
     return (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
 }
 
-void markChanges(ViewMarks& marks, UpdateContext& ctx) {
+// A changed cell that is empty now is analysed afresh in every view.
+void markChanges(UpdateContext& ctx) {
     const AnalysisState& analysis = engine.analysis;
     const int n = ctx.n;
     for (int x = 0; x < n; ++x) {
         if (rowsEqual(analysis.cachedBoard[x], engine.windowBoard[x], n)) continue;
+        work.changedRows |= 1u << x;
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
             journalCell(x, y); // the cached board gets the row at the end
-            markViews(marks, x, y, ALL_VIEWS);
-            for (int view = 0; view < VIEW_COUNT; ++view) walkView(marks, ctx, x, y, view);
+            if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
+            for (int view = 0; view < VIEW_COUNT; ++view) walkView(ctx, x, y, view);
         }
     }
 }
@@ -314,7 +324,7 @@ void markChanges(ViewMarks& marks, UpdateContext& ctx) {
 // Whether a black point is a double three can hinge on stones beyond any walk
 // (a straight-four point that is itself forbidden), so last update's double
 // threes are always looked at again.
-void markPreviousDoubleThrees(ViewMarks& marks, int n) {
+void markPreviousDoubleThrees(int n) {
     if (engine.doubleThreeList.capacity() < MAX_CELLS) engine.doubleThreeList.reserve(MAX_CELLS);
     if (engine.previousDoubleThreeList.capacity() < MAX_CELLS)
         engine.previousDoubleThreeList.reserve(MAX_CELLS);
@@ -324,7 +334,7 @@ void markPreviousDoubleThrees(ViewMarks& marks, int n) {
         const int x = moveCodeX(code);
         const int y = moveCodeY(code);
         // The list may come from an earlier, larger window.
-        if (x < n && y < n) markViews(marks, x, y, ALL_VIEWS);
+        if (x < n && y < n && engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
     }
 }
 
@@ -496,13 +506,35 @@ constexpr LineSummaryTables LINE_SUMMARY = [] {
     return t;
 }();
 
+// A lineCode as 6 bits, class * 4 + sub-count, found with two shifts and an or:
+// the class sits at bit 16 with nothing between it and the sub-count, which
+// the pattern table keeps at 0, 1 or 2.
+constexpr int LINE_CODE_KEYS = 64;
+
+constexpr int lineCodeKey(int code) {
+    return (code >> 14) | (code & 3);
+}
+
+constexpr std::array<uint8_t, LINE_CODE_KEYS> LINE_KIND_BY_KEY = [] {
+    std::array<uint8_t, LINE_CODE_KEYS> t{};
+    for (int key = 0; key < LINE_CODE_KEYS; ++key) t[key] = LINE_KIND[(key >> 2) << 4 | (key & 3)];
+    return t;
+}();
+
+constexpr std::array<uint32_t, LINE_CODE_KEYS> LINE_COUNTS_BY_KEY = [] {
+    std::array<uint32_t, LINE_CODE_KEYS> t{};
+    for (int key = 0; key < LINE_CODE_KEYS; ++key)
+        t[key] = LINE_COUNTS[(key >> 2) << 4 | (key & 3)];
+    return t;
+}();
+
 int kindOfCode(int code) {
-    return LINE_KIND[entryByteOf(code)];
+    return LINE_KIND_BY_KEY[lineCodeKey(code)];
 }
 
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
-ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
+inline __attribute__((always_inline)) ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
     int s = LINE_SUMMARY.pair[kindOfCode(codes[0]) * LINE_KINDS + kindOfCode(codes[1])];
     s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[2])];
     s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[3])];
@@ -514,8 +546,9 @@ struct LineCounts {
 };
 
 LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
-    const uint32_t sum = LINE_COUNTS[entryByteOf(codes[0])] + LINE_COUNTS[entryByteOf(codes[1])] +
-                         LINE_COUNTS[entryByteOf(codes[2])] + LINE_COUNTS[entryByteOf(codes[3])];
+    const uint32_t sum =
+        LINE_COUNTS_BY_KEY[lineCodeKey(codes[0])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[1])] +
+        LINE_COUNTS_BY_KEY[lineCodeKey(codes[2])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[3])];
     return {int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24)};
 }
 
@@ -629,31 +662,31 @@ void updateAnalysis() {
     ctx.n = engine.windowSide;
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
-    ViewMarks marks;
-    clearMarks(marks, ctx.n);
-    markChanges(marks, ctx);
-    if (engine.renjuRule) markPreviousDoubleThrees(marks, ctx.n);
+    work.count = 0;
+    work.changedRows = 0;
+    markChanges(ctx);
+    if (engine.renjuRule) markPreviousDoubleThrees(ctx.n);
 
-    // A row that changed always holds marks, so the cached board ends equal
-    // to the window board. Points are summarised in row order, after every
-    // view they need has its new code.
-    AnalysisState& analysis = engine.analysis;
+    // Points are summarised after every view they need has its new code, in
+    // the order the update reached them: a summary depends only on the point's
+    // own codes and the window board, so the order shows only in that of
+    // doubleThreeList, which is read as a set.
     LazyLineBoard lineBoard;
-    for (int x = 0; x < ctx.n; ++x) {
-        uint32_t row = marks.rows[x];
-        if (row == 0) continue;
-        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
-        for (; row != 0; row &= row - 1) {
-            const int y = std::countr_zero(row);
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            const int state = marks.views[x][y];
-            const int done = state >> DONE_SHIFT;
-            if (done == 0) journalPoint(x, y);
-            const int todo = state & ALL_VIEWS & ~done;
+    for (int i = 0; i < work.count; ++i) {
+        const int x = work.points[i].x, y = work.points[i].y;
+        uint8_t& state = work.state[x][y];
+        if (state & ALL_VIEWS_DUE) {
+            const int todo = ~state & VIEWS_DONE;
             for (int d = 0; d < VIEW_COUNT; ++d)
                 if (todo & (1 << d)) analyseView(ctx.lines, x, y, d, ctx.n, ctx.tables);
-            summarisePointWith(x, y, lineBoard);
         }
+        state = 0;
+        summarisePointWith(x, y, lineBoard);
+    }
+    AnalysisState& analysis = engine.analysis;
+    for (uint32_t rows = work.changedRows; rows != 0; rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
+        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
     }
 }
 
