@@ -283,35 +283,42 @@ void walkView(UpdateContext& ctx, int x, int y, int view) {
     }
 }
 
-// Whether the first n cells of two rows are equal, sixteen bytes at a time
-// (the last chunk overlapping the one before it).
+// The rows x < n of two grids whose first n cells differ, as bit x. A row of
+// 20 cells is read as five chunks of four, the cells from n on masked out,
+// so that no row needs a loop of its own.
 using IntChunk = int __attribute__((vector_size(16)));
+constexpr int ROW_CHUNKS = MAX_SIDE / 4;
 
-bool rowsEqual(const int* a, const int* b, int n) {
-    if (n < 4) {
-        int differs = 0;
-        for (int i = 0; i < n; ++i) differs |= a[i] ^ b[i];
-        return differs == 0;
+IntChunk loadChunk(const int* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+uint32_t differingRows(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
+                       int n) {
+    IntChunk inside[ROW_CHUNKS];
+    for (int c = 0; c < ROW_CHUNKS; ++c) {
+        const IntChunk lanes = {4 * c, 4 * c + 1, 4 * c + 2, 4 * c + 3};
+        inside[c] = lanes < n;
     }
-    IntChunk differs = {0, 0, 0, 0};
-    for (int i = 0;; i += 4) {
-        if (i > n - 4) i = n - 4;
-        IntChunk ca, cb;
-        std::memcpy(&ca, a + i, sizeof ca);
-        std::memcpy(&cb, b + i, sizeof cb);
-        differs |= ca ^ cb;
-        if (i == n - 4) break;
+    uint32_t rows = 0;
+    for (int x = 0; x < n; ++x) {
+        IntChunk differs = {0, 0, 0, 0};
+        for (int c = 0; c < ROW_CHUNKS; ++c)
+            differs |= (loadChunk(a[x] + 4 * c) ^ loadChunk(b[x] + 4 * c)) & inside[c];
+        rows |= uint32_t((differs[0] | differs[1] | differs[2] | differs[3]) != 0) << x;
     }
-    return (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
+    return rows;
 }
 
 // A changed cell that is empty now is analysed afresh in every view.
 void markChanges(UpdateContext& ctx) {
     const AnalysisState& analysis = engine.analysis;
     const int n = ctx.n;
-    for (int x = 0; x < n; ++x) {
-        if (rowsEqual(analysis.cachedBoard[x], engine.windowBoard[x], n)) continue;
-        work.changedRows |= 1u << x;
+    work.changedRows = differingRows(analysis.cachedBoard, engine.windowBoard, n);
+    for (uint32_t rows = work.changedRows; rows != 0; rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
         for (int y = 0; y < n; ++y) {
             if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
             journalCell(x, y); // the cached board gets the row at the end
@@ -579,8 +586,9 @@ LineBoard& lineBoardOfWindow() {
         kept.side = n;
         return kept.board;
     }
-    for (int x = 0; x < n; ++x) {
-        if (rowsEqual(kept.cells[x], engine.windowBoard[x], n)) continue;
+    for (uint32_t rows = differingRows(kept.cells, engine.windowBoard, n); rows != 0;
+         rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
         for (int y = 0; y < n; ++y) {
             const int v = engine.windowBoard[x][y];
             if (kept.cells[x][y] == v) continue;
@@ -663,7 +671,6 @@ void updateAnalysis() {
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
     work.count = 0;
-    work.changedRows = 0;
     markChanges(ctx);
     if (engine.renjuRule) markPreviousDoubleThrees(ctx.n);
 
