@@ -60,8 +60,9 @@ constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
 struct LineScan {
     uint32_t black, white;
     uint32_t blackReversed, whiteReversed;
-    // Two bits per cell (0 empty, 1 black, 2 white, 3 off the window) for
-    // positions -5 .. 26, position p at bits 2 (p + 5); off beyond lo .. hi.
+    // Two bits per cell for positions -5 .. 26, position p at bits 2 (p + 5):
+    // a window cell's value & 3 (0 empty, 1 black, 3 white), and CELL_OFF
+    // beyond lo .. hi.
     uint64_t cells;
     int lo, hi;
 };
@@ -92,16 +93,10 @@ LineSpan spanOf(int view, int x, int y, int n) {
     }
 }
 
-// The line of view through (x, y), from the cache or read now; k is the
-// point's position on it.
-// Bit i of a byte spread to bit 2i, and the bits of ten reversed.
-constexpr std::array<uint16_t, 256> SPREAD_BITS = [] {
-    std::array<uint16_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) t[b] |= uint16_t((b >> i & 1) << (2 * i));
-    return t;
-}();
+constexpr uint64_t CELL_OFF = 2;
+constexpr uint64_t ALL_CELLS_OFF = CELL_OFF * 0x5555555555555555;
 
+// The bits of ten reversed.
 constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
     std::array<uint16_t, 1024> t{};
     for (int b = 0; b < 1024; ++b)
@@ -109,9 +104,14 @@ constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
     return t;
 }();
 
-uint64_t spread(uint32_t bits) {
-    return uint64_t(SPREAD_BITS[bits & 0xFF]) | uint64_t(SPREAD_BITS[bits >> 8 & 0xFF]) << 16 |
-           uint64_t(SPREAD_BITS[bits >> 16 & 0xFF]) << 32;
+// Bit 2i of v moved to bit i, for i < 32; the odd bits are dropped.
+uint32_t gatherEvenBits(uint64_t v) {
+    v &= 0x5555555555555555;
+    v = (v | v >> 1) & 0x3333333333333333;
+    v = (v | v >> 2) & 0x0F0F0F0F0F0F0F0F;
+    v = (v | v >> 4) & 0x00FF00FF00FF00FF;
+    v = (v | v >> 8) & 0x0000FFFF0000FFFF;
+    return uint32_t(v | v >> 16);
 }
 
 // The 20 low bits in reverse order, moved so that bit p goes to REVERSED_TOP - p.
@@ -121,6 +121,9 @@ uint32_t reversedMask(uint32_t bits) {
     return reversed20 << (REVERSED_TOP - (MAX_SIDE - 1));
 }
 
+// The line of view through (x, y), from the cache or read now; k is the
+// point's position on it. The cells are read as two bits each, value & 3,
+// from the far end, and the stone masks taken from those bits.
 const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
     const LineSpan span = spanOf(view, x, y, n);
     k = span.k;
@@ -128,16 +131,16 @@ const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int
     if (cache.built[view] >> span.line & 1) return line;
     cache.built[view] |= uint64_t(1) << span.line;
     const int stride = POSITION_STRIDE[view];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
-    uint32_t black = 0, white = 0;
-    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
-        black |= uint32_t(*cell == BLACK) << p;
-        white |= uint32_t(*cell == WHITE) << p;
-    }
-    // Off the window every cell reads 3.
-    const int inside = span.hi - span.lo + 1;
-    const uint64_t insideCells = ((uint64_t(1) << (2 * inside)) - 1) << (2 * (span.lo + MAX_SCAN));
-    const uint64_t cells = (spread(black) | spread(white) << 1) << (2 * MAX_SCAN) | ~insideCells;
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
+    uint64_t inside = 0; // position p at bits 2 (p - lo)
+    for (int p = span.hi; p >= span.lo; --p, cell -= stride)
+        inside = inside << 2 | uint64_t(*cell & 3);
+    const uint64_t byPosition = inside << (2 * span.lo);
+    const uint32_t black = gatherEvenBits(byPosition & ~(byPosition >> 1));
+    const uint32_t white = gatherEvenBits(byPosition >> 1);
+    const int count = span.hi - span.lo + 1;
+    const uint64_t insideCells = ((uint64_t(1) << (2 * count)) - 1) << (2 * (span.lo + MAX_SCAN));
+    const uint64_t cells = byPosition << (2 * MAX_SCAN) | (ALL_CELLS_OFF & ~insideCells);
     line = {black, white, reversedMask(black), reversedMask(white), cells, span.lo, span.hi};
     return line;
 }
@@ -169,7 +172,8 @@ constexpr std::array<uint16_t, SCAN_FIELD> LEFT_SCANS = [] {
     auto mark = [](int marks, int i, bool own) { return marks | int(own) << i; };
     std::array<uint16_t, SCAN_FIELD> t{};
     for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
+        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
+                                                                   << 6);
     return t;
 }();
 
@@ -179,7 +183,8 @@ constexpr std::array<uint16_t, SCAN_FIELD> RIGHT_SCANS = [] {
     auto mark = [](int marks, int, bool own) { return marks * 2 + int(own); };
     std::array<uint16_t, SCAN_FIELD> t{};
     for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
+        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
+                                                                   << 6);
     return t;
 }();
 
