@@ -540,17 +540,46 @@ constexpr std::array<uint32_t, LINE_CODE_KEYS> LINE_COUNTS_BY_KEY = [] {
     return t;
 }();
 
-int kindOfCode(int code) {
-    return LINE_KIND_BY_KEY[lineCodeKey(code)];
-}
+// The summaries of two lines, by the keys of their codes, and the combination
+// code and level of four lines from the summaries of two and two: the same
+// summaries as above, met two lines at a time, so that a point takes two
+// lookups side by side and one after them instead of a chain of four.
+struct PairSummaryTables {
+    uint8_t ofKeys[LINE_CODE_KEYS * LINE_CODE_KEYS];
+    uint16_t merged[LINE_SUMMARIES * LINE_SUMMARIES]; // combo | level << 8
+};
+
+constexpr PairSummaryTables PAIR_SUMMARY = [] {
+    PairSummaryTables t{};
+    for (int a = 0; a < LINE_CODE_KEYS; ++a)
+        for (int b = 0; b < LINE_CODE_KEYS; ++b)
+            t.ofKeys[a * LINE_CODE_KEYS + b] =
+                LINE_SUMMARY.pair[LINE_KIND_BY_KEY[a] * LINE_KINDS + LINE_KIND_BY_KEY[b]];
+    // A summary of two lines is met again by adding to it two lines that
+    // summarise the same; so adding a pair of lines (i, j) whose summary is q
+    // gives the summary of all four.
+    for (int i = 0; i < LINE_KINDS; ++i)
+        for (int j = 0; j < LINE_KINDS; ++j) {
+            const int q = LINE_SUMMARY.pair[i * LINE_KINDS + j];
+            for (int p = 0; p < LINE_SUMMARIES; ++p) {
+                int s = LINE_SUMMARY.add[p * LINE_KINDS + i];
+                s = LINE_SUMMARY.add[s * LINE_KINDS + j];
+                t.merged[p * LINE_SUMMARIES + q] =
+                    uint16_t(LINE_SUMMARY.combo[s] | LINE_SUMMARY.level[s] << 8);
+            }
+        }
+    return t;
+}();
 
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
 inline __attribute__((always_inline)) ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    int s = LINE_SUMMARY.pair[kindOfCode(codes[0]) * LINE_KINDS + kindOfCode(codes[1])];
-    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[2])];
-    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[3])];
-    return {LINE_SUMMARY.combo[s], LINE_SUMMARY.level[s]};
+    const int first =
+        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[0]) * LINE_CODE_KEYS + lineCodeKey(codes[1])];
+    const int second =
+        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[2]) * LINE_CODE_KEYS + lineCodeKey(codes[3])];
+    const int merged = PAIR_SUMMARY.merged[first * LINE_SUMMARIES + second];
+    return {merged & 0xFF, merged >> 8};
 }
 
 struct LineCounts {
