@@ -188,8 +188,15 @@ constexpr std::array<uint16_t, SCAN_FIELD> RIGHT_SCANS = [] {
     return t;
 }();
 
+// The lineCode of each entry byte (class << 4 | sub-count).
+constexpr std::array<int, 256> CODE_OF_ENTRY = [] {
+    std::array<int, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = (b >> 4) << 16 | (b & 0xF);
+    return t;
+}();
+
 int codeOfEntry(uint8_t b) {
-    return (b >> 4) << 16 | (b & 0xF);
+    return CODE_OF_ENTRY[b];
 }
 
 // Table offsets of the two sides under the rules in force: the exact table
