@@ -230,11 +230,20 @@ void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tab
 }
 
 // What an update works with besides its marks.
+struct LazyLineBoard;
+void summarisePointWith(int x, int y, LazyLineBoard& lines);
+
 struct UpdateContext {
     int n;
     int reach;
     RuleTables tables;
     LineCache lines;
+    LazyLineBoard* lineBoard;
+    // Only one cell changed: the four lines through it meet nowhere else, so
+    // each walk reaches points no other walk does, and a point not listed by
+    // then needs the one view of its walk only. Such a point is summarised at
+    // once instead of being listed.
+    bool summariseAtOnce;
 };
 
 // The walks from a changed cell along one view, in both directions of the
@@ -264,6 +273,12 @@ void analyseWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, 
     for (; empties != 0; empties &= empties - 1) {
         const int i = std::countr_zero(empties) + 1;
         const int px = x + i * dx, py = y + i * dy;
+        if (ctx.summariseAtOnce && work.state[px][py] == 0) {
+            journalPoint(px, py);
+            analyseAt(line, k + i * step, px, py, view, ctx.tables);
+            summarisePointWith(px, py, *ctx.lineBoard);
+            continue;
+        }
         uint8_t& state = listPoint(px, py);
         if (state & bit) continue;
         analyseAt(line, k + i * step, px, py, view, ctx.tables);
@@ -325,14 +340,27 @@ uint32_t differingRows(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SI
 }
 
 // A changed cell that is empty now is analysed afresh in every view.
+// The cells y of row x that differ from the cached board, as bit y.
+uint32_t differingCells(int x, int n) {
+    uint32_t cells = 0;
+    for (int y = 0; y < n; ++y)
+        cells |= uint32_t(engine.analysis.cachedBoard[x][y] != engine.windowBoard[x][y]) << y;
+    return cells;
+}
+
 void markChanges(UpdateContext& ctx) {
-    const AnalysisState& analysis = engine.analysis;
     const int n = ctx.n;
-    work.changedRows = differingRows(analysis.cachedBoard, engine.windowBoard, n);
-    for (uint32_t rows = work.changedRows; rows != 0; rows &= rows - 1) {
+    const uint32_t changedRows = differingRows(engine.analysis.cachedBoard, engine.windowBoard, n);
+    work.changedRows = changedRows;
+    const uint32_t firstRowCells =
+        changedRows == 0 ? 0 : differingCells(std::countr_zero(changedRows), n);
+    ctx.summariseAtOnce =
+        (changedRows & (changedRows - 1)) == 0 && (firstRowCells & (firstRowCells - 1)) == 0;
+    for (uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
         const int x = std::countr_zero(rows);
-        for (int y = 0; y < n; ++y) {
-            if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
+        const uint32_t rowCells = rows == changedRows ? firstRowCells : differingCells(x, n);
+        for (uint32_t cells = rowCells; cells != 0; cells &= cells - 1) {
+            const int y = std::countr_zero(cells);
             journalCell(x, y); // the cached board gets the row at the end
             if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
             for (int view = 0; view < VIEW_COUNT; ++view) walkView(ctx, x, y, view);
@@ -712,14 +740,17 @@ void updateAnalysis() {
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
     work.count = 0;
-    markChanges(ctx);
-    if (engine.renjuRule) markPreviousDoubleThrees(ctx.n);
-
-    // Points are summarised after every view they need has its new code, in
-    // the order the update reached them: a summary depends only on the point's
-    // own codes and the window board, so the order shows only in that of
-    // doubleThreeList, which is read as a set.
     LazyLineBoard lineBoard;
+    ctx.lineBoard = &lineBoard;
+    // The previous double threes are listed first, so that a walk leaves them
+    // to the listed points.
+    if (engine.renjuRule) markPreviousDoubleThrees(ctx.n);
+    markChanges(ctx);
+
+    // Listed points are summarised after every view they need has its new
+    // code, in the order the update reached them: a summary depends only on
+    // the point's own codes and the window board, so the order shows only in
+    // that of doubleThreeList, which is read as a set.
     for (int i = 0; i < work.count; ++i) {
         const int x = work.points[i].x, y = work.points[i].y;
         uint8_t& state = work.state[x][y];
