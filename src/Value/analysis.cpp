@@ -15,11 +15,11 @@ namespace kestrelon {
 
 namespace {
 
-// The points an update re-analyses, in the order it first reaches them, and
-// per point: bits 0-3 the views already given their new lineCode, and the
-// flags below. Every point listed is empty and has its old entries in the
-// journal. The states are all 0 between updates (each update clears those it
-// set), so that no update pays for clearing the whole grid.
+// The points an update re-analyses (but those it finishes at once, see
+// summariseAtOnce), in the order it first reaches them, and per point: bits 0-3 the views already
+// given their new lineCode, and the flags below. Every point listed is empty and has its old
+// entries in the journal. The states are all 0 between updates (each update clears those it set),
+// so that no update pays for clearing the whole grid.
 constexpr uint8_t VIEWS_DONE = 0xF;
 constexpr uint8_t ALL_VIEWS_DUE = 1 << 4; // every view needs its new code
 constexpr uint8_t LISTED = 1 << 5;
@@ -229,7 +229,7 @@ void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tab
     analyseAt(line, k, x, y, view, tables);
 }
 
-// What an update works with besides its marks.
+// What an update works with besides its list of points.
 struct LazyLineBoard;
 void summarisePointWith(int x, int y, LazyLineBoard& lines);
 
