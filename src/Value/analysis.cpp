@@ -15,25 +15,34 @@ namespace kestrelon {
 
 namespace {
 
-// Per point, what this update does with it: bits 0-3 the views that need a new
-// lineCode, bits 4-7 the views already given one (the point then also has its
-// old entries in the journal). Per row x, the points y that hold any bit.
-struct ViewMarks {
-    uint8_t views[MAX_SIDE][MAX_SIDE];
-    uint32_t rows[MAX_SIDE];
+// The points an update re-analyses (but those it finishes at once, see
+// summariseAtOnce), in the order it first reaches them, and per point: bits 0-3 the views already
+// given their new lineCode, and the flags below. Every point listed is empty and has its old
+// entries in the journal. The states are all 0 between updates (each update clears those it set),
+// so that no update pays for clearing the whole grid.
+constexpr uint8_t VIEWS_DONE = 0xF;
+constexpr uint8_t ALL_VIEWS_DUE = 1 << 4; // every view needs its new code
+constexpr uint8_t LISTED = 1 << 5;
+
+struct UpdateWork {
+    uint8_t state[MAX_SIDE][MAX_SIDE];
+    struct {
+        uint8_t x, y;
+    } points[MAX_CELLS];
+    int count;
+    uint32_t changedRows; // rows x whose cells differ from the cached board
 };
 
-constexpr uint8_t ALL_VIEWS = 0xF;
-constexpr int DONE_SHIFT = 4;
+UpdateWork work;
 
-void clearMarks(ViewMarks& marks, int n) {
-    std::memset(marks.views, 0, sizeof marks.views);
-    for (int x = 0; x < n; ++x) marks.rows[x] = 0;
-}
-
-void markViews(ViewMarks& marks, int x, int y, uint8_t views) {
-    marks.views[x][y] |= views;
-    marks.rows[x] |= 1u << y;
+// Lists the empty point (x, y) the first time the update reaches it.
+inline __attribute__((always_inline)) uint8_t& listPoint(int x, int y) {
+    uint8_t& state = work.state[x][y];
+    if (state & LISTED) return state;
+    state = LISTED;
+    work.points[work.count++] = {uint8_t(x), uint8_t(y)};
+    journalPoint(x, y);
+    return state;
 }
 
 constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
@@ -51,8 +60,9 @@ constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
 struct LineScan {
     uint32_t black, white;
     uint32_t blackReversed, whiteReversed;
-    // Two bits per cell (0 empty, 1 black, 2 white, 3 off the window) for
-    // positions -5 .. 26, position p at bits 2 (p + 5); off beyond lo .. hi.
+    // Two bits per cell for positions -5 .. 26, position p at bits 2 (p + 5):
+    // a window cell's value & 3 (0 empty, 1 black, 3 white), and CELL_OFF
+    // beyond lo .. hi.
     uint64_t cells;
     int lo, hi;
 };
@@ -83,16 +93,10 @@ LineSpan spanOf(int view, int x, int y, int n) {
     }
 }
 
-// The line of view through (x, y), from the cache or read now; k is the
-// point's position on it.
-// Bit i of a byte spread to bit 2i, and the bits of ten reversed.
-constexpr std::array<uint16_t, 256> SPREAD_BITS = [] {
-    std::array<uint16_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i) t[b] |= uint16_t((b >> i & 1) << (2 * i));
-    return t;
-}();
+constexpr uint64_t CELL_OFF = 2;
+constexpr uint64_t ALL_CELLS_OFF = CELL_OFF * 0x5555555555555555;
 
+// The bits of ten reversed.
 constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
     std::array<uint16_t, 1024> t{};
     for (int b = 0; b < 1024; ++b)
@@ -100,9 +104,14 @@ constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
     return t;
 }();
 
-uint64_t spread(uint32_t bits) {
-    return uint64_t(SPREAD_BITS[bits & 0xFF]) | uint64_t(SPREAD_BITS[bits >> 8 & 0xFF]) << 16 |
-           uint64_t(SPREAD_BITS[bits >> 16 & 0xFF]) << 32;
+// Bit 2i of v moved to bit i, for i < 32; the odd bits are dropped.
+uint32_t gatherEvenBits(uint64_t v) {
+    v &= 0x5555555555555555;
+    v = (v | v >> 1) & 0x3333333333333333;
+    v = (v | v >> 2) & 0x0F0F0F0F0F0F0F0F;
+    v = (v | v >> 4) & 0x00FF00FF00FF00FF;
+    v = (v | v >> 8) & 0x0000FFFF0000FFFF;
+    return uint32_t(v | v >> 16);
 }
 
 // The 20 low bits in reverse order, moved so that bit p goes to REVERSED_TOP - p.
@@ -112,6 +121,9 @@ uint32_t reversedMask(uint32_t bits) {
     return reversed20 << (REVERSED_TOP - (MAX_SIDE - 1));
 }
 
+// The line of view through (x, y), from the cache or read now; k is the
+// point's position on it. The cells are read as two bits each, value & 3,
+// from the far end, and the stone masks taken from those bits.
 const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
     const LineSpan span = spanOf(view, x, y, n);
     k = span.k;
@@ -119,16 +131,16 @@ const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int
     if (cache.built[view] >> span.line & 1) return line;
     cache.built[view] |= uint64_t(1) << span.line;
     const int stride = POSITION_STRIDE[view];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.lo - span.k) * stride;
-    uint32_t black = 0, white = 0;
-    for (int p = span.lo; p <= span.hi; ++p, cell += stride) {
-        black |= uint32_t(*cell == BLACK) << p;
-        white |= uint32_t(*cell == WHITE) << p;
-    }
-    // Off the window every cell reads 3.
-    const int inside = span.hi - span.lo + 1;
-    const uint64_t insideCells = ((uint64_t(1) << (2 * inside)) - 1) << (2 * (span.lo + MAX_SCAN));
-    const uint64_t cells = (spread(black) | spread(white) << 1) << (2 * MAX_SCAN) | ~insideCells;
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
+    uint64_t inside = 0; // position p at bits 2 (p - lo)
+    for (int p = span.hi; p >= span.lo; --p, cell -= stride)
+        inside = inside << 2 | uint64_t(*cell & 3);
+    const uint64_t byPosition = inside << (2 * span.lo);
+    const uint32_t black = gatherEvenBits(byPosition & ~(byPosition >> 1));
+    const uint32_t white = gatherEvenBits(byPosition >> 1);
+    const int count = span.hi - span.lo + 1;
+    const uint64_t insideCells = ((uint64_t(1) << (2 * count)) - 1) << (2 * (span.lo + MAX_SCAN));
+    const uint64_t cells = byPosition << (2 * MAX_SCAN) | (ALL_CELLS_OFF & ~insideCells);
     line = {black, white, reversedMask(black), reversedMask(white), cells, span.lo, span.hi};
     return line;
 }
@@ -160,7 +172,8 @@ constexpr std::array<uint16_t, SCAN_FIELD> LEFT_SCANS = [] {
     auto mark = [](int marks, int i, bool own) { return marks | int(own) << i; };
     std::array<uint16_t, SCAN_FIELD> t{};
     for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
+        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
+                                                                   << 6);
     return t;
 }();
 
@@ -170,12 +183,20 @@ constexpr std::array<uint16_t, SCAN_FIELD> RIGHT_SCANS = [] {
     auto mark = [](int marks, int, bool own) { return marks * 2 + int(own); };
     std::array<uint16_t, SCAN_FIELD> t{};
     for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, 1, cellAt, mark) | scanCode(f, 2, cellAt, mark) << 6);
+        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
+                                                                   << 6);
+    return t;
+}();
+
+// The lineCode of each entry byte (class << 4 | sub-count).
+constexpr std::array<int, 256> CODE_OF_ENTRY = [] {
+    std::array<int, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = (b >> 4) << 16 | (b & 0xF);
     return t;
 }();
 
 int codeOfEntry(uint8_t b) {
-    return (b >> 4) << 16 | (b & 0xF);
+    return CODE_OF_ENTRY[b];
 }
 
 // Table offsets of the two sides under the rules in force: the exact table
@@ -191,7 +212,8 @@ RuleTables ruleTables() {
 
 // Both sides' lineCodes of the empty point at position k of a line, in view:
 // those of lineCodeAt on the padded line with a black, then a white stone at k.
-void analyseAt(const LineScan& line, int k, int x, int y, int view, RuleTables tables) {
+inline __attribute__((always_inline)) void analyseAt(const LineScan& line, int k, int x, int y,
+                                                     int view, RuleTables tables) {
     const int left = LEFT_SCANS[line.cells >> (2 * k) & (SCAN_FIELD - 1)];
     const int right = RIGHT_SCANS[line.cells >> (2 * (k + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
     auto& lineCodes = engine.analysis.lineCodes;
@@ -207,12 +229,21 @@ void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tab
     analyseAt(line, k, x, y, view, tables);
 }
 
-// What an update works with besides its marks.
+// What an update works with besides its list of points.
+struct LazyLineBoard;
+void summarisePointWith(int x, int y, LazyLineBoard& lines);
+
 struct UpdateContext {
     int n;
     int reach;
     RuleTables tables;
     LineCache lines;
+    LazyLineBoard* lineBoard;
+    // Only one cell changed: the four lines through it meet nowhere else, so
+    // each walk reaches points no other walk does, and a point not listed by
+    // then needs the one view of its walk only. Such a point is summarised at
+    // once instead of being listed.
+    bool summariseAtOnce;
 };
 
 // The walks from a changed cell along one view, in both directions of the
@@ -236,18 +267,22 @@ uint32_t walkedPoints(uint32_t black, uint32_t white, int steps) {
 // The empty points the walks reach get their new lineCode of this view at
 // once, from the line's masks; stones among them need nothing (their row
 // holds the changed cell or is unchanged).
-void analyseWalked(ViewMarks& marks, UpdateContext& ctx, uint32_t empties, int k, int step, int x,
-                   int y, int dx, int dy, int view, const LineScan& line) {
+void analyseWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, int x, int y,
+                   int dx, int dy, int view, const LineScan& line) {
     const uint8_t bit = uint8_t(1 << view);
     for (; empties != 0; empties &= empties - 1) {
         const int i = std::countr_zero(empties) + 1;
         const int px = x + i * dx, py = y + i * dy;
-        markViews(marks, px, py, bit);
-        uint8_t& state = marks.views[px][py];
-        if ((state >> DONE_SHIFT) == 0) journalPoint(px, py);
-        if (state >> DONE_SHIFT & bit) continue;
+        if (ctx.summariseAtOnce && work.state[px][py] == 0) {
+            journalPoint(px, py);
+            analyseAt(line, k + i * step, px, py, view, ctx.tables);
+            summarisePointWith(px, py, *ctx.lineBoard);
+            continue;
+        }
+        uint8_t& state = listPoint(px, py);
+        if (state & bit) continue;
         analyseAt(line, k + i * step, px, py, view, ctx.tables);
-        state |= uint8_t(bit << DONE_SHIFT);
+        state |= bit;
     }
 }
 
@@ -255,7 +290,7 @@ void analyseWalked(ViewMarks& marks, UpdateContext& ctx, uint32_t empties, int k
 constexpr int FORWARD_DX[VIEW_COUNT] = {0, 1, -1, -1};
 constexpr int FORWARD_DY[VIEW_COUNT] = {1, 0, 1, -1};
 
-void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
+void walkView(UpdateContext& ctx, int x, int y, int view) {
     int k;
     const LineScan& line = lineThrough(ctx.lines, view, x, y, ctx.n, k);
     const int dx = FORWARD_DX[view], dy = FORWARD_DY[view];
@@ -263,7 +298,7 @@ void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
     const int ahead = std::min(ctx.reach, line.hi - k);
     if (ahead > 0) {
         const uint32_t walked = walkedPoints(line.black >> (k + 1), line.white >> (k + 1), ahead);
-        analyseWalked(marks, ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
+        analyseWalked(ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
     }
     const int behind = std::min(ctx.reach, k - line.lo);
     if (behind > 0) {
@@ -271,42 +306,64 @@ void walkView(ViewMarks& marks, UpdateContext& ctx, int x, int y, int view) {
         const uint32_t emptyBehind = ~(line.blackReversed | line.whiteReversed) >> shift;
         const uint32_t walked =
             walkedPoints(line.blackReversed >> shift, line.whiteReversed >> shift, behind);
-        analyseWalked(marks, ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
+        analyseWalked(ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
     }
 }
 
-// Whether the first n cells of two rows are equal, sixteen bytes at a time
-// (the last chunk overlapping the one before it).
+// The rows x < n of two grids whose first n cells differ, as bit x. A row of
+// 20 cells is read as five chunks of four, the cells from n on masked out,
+// so that no row needs a loop of its own.
 using IntChunk = int __attribute__((vector_size(16)));
+constexpr int ROW_CHUNKS = MAX_SIDE / 4;
 
-bool rowsEqual(const int* a, const int* b, int n) {
-    if (n < 4) {
-        int differs = 0;
-        for (int i = 0; i < n; ++i) differs |= a[i] ^ b[i];
-        return differs == 0;
-    }
-    IntChunk differs = {0, 0, 0, 0};
-    for (int i = 0;; i += 4) {
-        if (i > n - 4) i = n - 4;
-        IntChunk ca, cb;
-        std::memcpy(&ca, a + i, sizeof ca);
-        std::memcpy(&cb, b + i, sizeof cb);
-        differs |= ca ^ cb;
-        if (i == n - 4) break;
-    }
-    return (differs[0] | differs[1] | differs[2] | differs[3]) == 0;
+IntChunk loadChunk(const int* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
 }
 
-void markChanges(ViewMarks& marks, UpdateContext& ctx) {
-    const AnalysisState& analysis = engine.analysis;
-    const int n = ctx.n;
+uint32_t differingRows(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
+                       int n) {
+    IntChunk inside[ROW_CHUNKS];
+    for (int c = 0; c < ROW_CHUNKS; ++c) {
+        const IntChunk lanes = {4 * c, 4 * c + 1, 4 * c + 2, 4 * c + 3};
+        inside[c] = lanes < n;
+    }
+    uint32_t rows = 0;
     for (int x = 0; x < n; ++x) {
-        if (rowsEqual(analysis.cachedBoard[x], engine.windowBoard[x], n)) continue;
-        for (int y = 0; y < n; ++y) {
-            if (analysis.cachedBoard[x][y] == engine.windowBoard[x][y]) continue;
+        IntChunk differs = {0, 0, 0, 0};
+        for (int c = 0; c < ROW_CHUNKS; ++c)
+            differs |= (loadChunk(a[x] + 4 * c) ^ loadChunk(b[x] + 4 * c)) & inside[c];
+        rows |= uint32_t((differs[0] | differs[1] | differs[2] | differs[3]) != 0) << x;
+    }
+    return rows;
+}
+
+// A changed cell that is empty now is analysed afresh in every view.
+// The cells y of row x that differ from the cached board, as bit y.
+uint32_t differingCells(int x, int n) {
+    uint32_t cells = 0;
+    for (int y = 0; y < n; ++y)
+        cells |= uint32_t(engine.analysis.cachedBoard[x][y] != engine.windowBoard[x][y]) << y;
+    return cells;
+}
+
+void markChanges(UpdateContext& ctx) {
+    const int n = ctx.n;
+    const uint32_t changedRows = differingRows(engine.analysis.cachedBoard, engine.windowBoard, n);
+    work.changedRows = changedRows;
+    const uint32_t firstRowCells =
+        changedRows == 0 ? 0 : differingCells(std::countr_zero(changedRows), n);
+    ctx.summariseAtOnce =
+        (changedRows & (changedRows - 1)) == 0 && (firstRowCells & (firstRowCells - 1)) == 0;
+    for (uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
+        const uint32_t rowCells = rows == changedRows ? firstRowCells : differingCells(x, n);
+        for (uint32_t cells = rowCells; cells != 0; cells &= cells - 1) {
+            const int y = std::countr_zero(cells);
             journalCell(x, y); // the cached board gets the row at the end
-            markViews(marks, x, y, ALL_VIEWS);
-            for (int view = 0; view < VIEW_COUNT; ++view) walkView(marks, ctx, x, y, view);
+            if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
+            for (int view = 0; view < VIEW_COUNT; ++view) walkView(ctx, x, y, view);
         }
     }
 }
@@ -314,7 +371,7 @@ void markChanges(ViewMarks& marks, UpdateContext& ctx) {
 // Whether a black point is a double three can hinge on stones beyond any walk
 // (a straight-four point that is itself forbidden), so last update's double
 // threes are always looked at again.
-void markPreviousDoubleThrees(ViewMarks& marks, int n) {
+void markPreviousDoubleThrees(int n) {
     if (engine.doubleThreeList.capacity() < MAX_CELLS) engine.doubleThreeList.reserve(MAX_CELLS);
     if (engine.previousDoubleThreeList.capacity() < MAX_CELLS)
         engine.previousDoubleThreeList.reserve(MAX_CELLS);
@@ -324,7 +381,7 @@ void markPreviousDoubleThrees(ViewMarks& marks, int n) {
         const int x = moveCodeX(code);
         const int y = moveCodeY(code);
         // The list may come from an earlier, larger window.
-        if (x < n && y < n) markViews(marks, x, y, ALL_VIEWS);
+        if (x < n && y < n && engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
     }
 }
 
@@ -496,17 +553,68 @@ constexpr LineSummaryTables LINE_SUMMARY = [] {
     return t;
 }();
 
-int kindOfCode(int code) {
-    return LINE_KIND[entryByteOf(code)];
+// A lineCode as 6 bits, class * 4 + sub-count, found with two shifts and an or:
+// the class sits at bit 16 with nothing between it and the sub-count, which
+// the pattern table keeps at 0, 1 or 2.
+constexpr int LINE_CODE_KEYS = 64;
+
+constexpr int lineCodeKey(int code) {
+    return (code >> 14) | (code & 3);
 }
+
+constexpr std::array<uint8_t, LINE_CODE_KEYS> LINE_KIND_BY_KEY = [] {
+    std::array<uint8_t, LINE_CODE_KEYS> t{};
+    for (int key = 0; key < LINE_CODE_KEYS; ++key) t[key] = LINE_KIND[(key >> 2) << 4 | (key & 3)];
+    return t;
+}();
+
+constexpr std::array<uint32_t, LINE_CODE_KEYS> LINE_COUNTS_BY_KEY = [] {
+    std::array<uint32_t, LINE_CODE_KEYS> t{};
+    for (int key = 0; key < LINE_CODE_KEYS; ++key)
+        t[key] = LINE_COUNTS[(key >> 2) << 4 | (key & 3)];
+    return t;
+}();
+
+// The summaries of two lines, by the keys of their codes, and the combination
+// code and level of four lines from the summaries of two and two: the same
+// summaries as above, met two lines at a time, so that a point takes two
+// lookups side by side and one after them instead of a chain of four.
+struct PairSummaryTables {
+    uint8_t ofKeys[LINE_CODE_KEYS * LINE_CODE_KEYS];
+    uint16_t merged[LINE_SUMMARIES * LINE_SUMMARIES]; // combo | level << 8
+};
+
+constexpr PairSummaryTables PAIR_SUMMARY = [] {
+    PairSummaryTables t{};
+    for (int a = 0; a < LINE_CODE_KEYS; ++a)
+        for (int b = 0; b < LINE_CODE_KEYS; ++b)
+            t.ofKeys[a * LINE_CODE_KEYS + b] =
+                LINE_SUMMARY.pair[LINE_KIND_BY_KEY[a] * LINE_KINDS + LINE_KIND_BY_KEY[b]];
+    // A summary of two lines is met again by adding to it two lines that
+    // summarise the same; so adding a pair of lines (i, j) whose summary is q
+    // gives the summary of all four.
+    for (int i = 0; i < LINE_KINDS; ++i)
+        for (int j = 0; j < LINE_KINDS; ++j) {
+            const int q = LINE_SUMMARY.pair[i * LINE_KINDS + j];
+            for (int p = 0; p < LINE_SUMMARIES; ++p) {
+                int s = LINE_SUMMARY.add[p * LINE_KINDS + i];
+                s = LINE_SUMMARY.add[s * LINE_KINDS + j];
+                t.merged[p * LINE_SUMMARIES + q] =
+                    uint16_t(LINE_SUMMARY.combo[s] | LINE_SUMMARY.level[s] << 8);
+            }
+        }
+    return t;
+}();
 
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
-ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    int s = LINE_SUMMARY.pair[kindOfCode(codes[0]) * LINE_KINDS + kindOfCode(codes[1])];
-    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[2])];
-    s = LINE_SUMMARY.add[s * LINE_KINDS + kindOfCode(codes[3])];
-    return {LINE_SUMMARY.combo[s], LINE_SUMMARY.level[s]};
+inline __attribute__((always_inline)) ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
+    const int first =
+        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[0]) * LINE_CODE_KEYS + lineCodeKey(codes[1])];
+    const int second =
+        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[2]) * LINE_CODE_KEYS + lineCodeKey(codes[3])];
+    const int merged = PAIR_SUMMARY.merged[first * LINE_SUMMARIES + second];
+    return {merged & 0xFF, merged >> 8};
 }
 
 struct LineCounts {
@@ -514,8 +622,9 @@ struct LineCounts {
 };
 
 LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
-    const uint32_t sum = LINE_COUNTS[entryByteOf(codes[0])] + LINE_COUNTS[entryByteOf(codes[1])] +
-                         LINE_COUNTS[entryByteOf(codes[2])] + LINE_COUNTS[entryByteOf(codes[3])];
+    const uint32_t sum =
+        LINE_COUNTS_BY_KEY[lineCodeKey(codes[0])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[1])] +
+        LINE_COUNTS_BY_KEY[lineCodeKey(codes[2])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[3])];
     return {int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24)};
 }
 
@@ -524,18 +633,49 @@ void storeSide(int side, int x, int y, ComboLevel s) {
     engine.analysis.threatLevels[side][x][y] = s.level;
 }
 
-// The window board as a line board, built the first time an update needs one
-// for a forbidden-move test. The window board does not change during an
-// update, and forbiddenKind takes back every stone it tries, so one build
-// serves every test of the update.
-struct LazyLineBoard {
-    bool built = false;
+// The window board as a line board for the forbidden-move tests. A build from
+// scratch costs as much as a whole update, so one board is kept from update to
+// update and only the cells where the window board has changed since are
+// rewritten. forbiddenKind takes back every stone it tries, so the board stays
+// a copy of the window board between the tests.
+struct KeptLineBoard {
     LineBoard board;
+    int cells[MAX_SIDE][MAX_SIDE]; // the window cells the board holds
+    int side = 0;                  // the window side it was built for, 0 for none
+};
+
+KeptLineBoard keptLines;
+
+LineBoard& lineBoardOfWindow() {
+    KeptLineBoard& kept = keptLines;
+    const int n = engine.windowSide;
+    if (kept.side != n) {
+        buildLineBoard(kept.board);
+        std::memcpy(kept.cells, engine.windowBoard, sizeof kept.cells);
+        kept.side = n;
+        return kept.board;
+    }
+    for (uint32_t rows = differingRows(kept.cells, engine.windowBoard, n); rows != 0;
+         rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
+        for (int y = 0; y < n; ++y) {
+            const int v = engine.windowBoard[x][y];
+            if (kept.cells[x][y] == v) continue;
+            setLineStone(kept.board, x, y, v, n);
+            kept.cells[x][y] = v;
+        }
+    }
+    return kept.board;
+}
+
+// The line board of the window, brought up to date the first time an update
+// needs it; the window board does not change during an update.
+struct LazyLineBoard {
+    LineBoard* board = nullptr;
 
     LineBoard& get() {
-        if (!built) buildLineBoard(board);
-        built = true;
-        return board;
+        if (board == nullptr) board = &lineBoardOfWindow();
+        return *board;
     }
 };
 
@@ -599,31 +739,33 @@ void updateAnalysis() {
     ctx.n = engine.windowSide;
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
-    ViewMarks marks;
-    clearMarks(marks, ctx.n);
-    markChanges(marks, ctx);
-    if (engine.renjuRule) markPreviousDoubleThrees(marks, ctx.n);
-
-    // A row that changed always holds marks, so the cached board ends equal
-    // to the window board. Points are summarised in row order, after every
-    // view they need has its new code.
-    AnalysisState& analysis = engine.analysis;
+    work.count = 0;
     LazyLineBoard lineBoard;
-    for (int x = 0; x < ctx.n; ++x) {
-        uint32_t row = marks.rows[x];
-        if (row == 0) continue;
-        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
-        for (; row != 0; row &= row - 1) {
-            const int y = std::countr_zero(row);
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            const int state = marks.views[x][y];
-            const int done = state >> DONE_SHIFT;
-            if (done == 0) journalPoint(x, y);
-            const int todo = state & ALL_VIEWS & ~done;
+    ctx.lineBoard = &lineBoard;
+    // The previous double threes are listed first, so that a walk leaves them
+    // to the listed points.
+    if (engine.renjuRule) markPreviousDoubleThrees(ctx.n);
+    markChanges(ctx);
+
+    // Listed points are summarised after every view they need has its new
+    // code, in the order the update reached them: a summary depends only on
+    // the point's own codes and the window board, so the order shows only in
+    // that of doubleThreeList, which is read as a set.
+    for (int i = 0; i < work.count; ++i) {
+        const int x = work.points[i].x, y = work.points[i].y;
+        uint8_t& state = work.state[x][y];
+        if (state & ALL_VIEWS_DUE) {
+            const int todo = ~state & VIEWS_DONE;
             for (int d = 0; d < VIEW_COUNT; ++d)
                 if (todo & (1 << d)) analyseView(ctx.lines, x, y, d, ctx.n, ctx.tables);
-            summarisePointWith(x, y, lineBoard);
         }
+        state = 0;
+        summarisePointWith(x, y, lineBoard);
+    }
+    AnalysisState& analysis = engine.analysis;
+    for (uint32_t rows = work.changedRows; rows != 0; rows &= rows - 1) {
+        const int x = std::countr_zero(rows);
+        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
     }
 }
 

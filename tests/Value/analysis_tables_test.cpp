@@ -113,3 +113,20 @@ TEST(AnalysisTables, PointSummaryFollowsTheTwoLargestValues) {
 
 } // namespace
 } // namespace kestrelon
+
+namespace kestrelon {
+namespace {
+
+// The point summary keys a lineCode by class and sub-count in six bits, which
+// holds because no entry of the pattern table has a sub-count above 2.
+TEST(AnalysisTables, PatternSubCountsAreAtMostTwo) {
+    int withTwo = 0;
+    for (uint8_t b : patternBytes) {
+        ASSERT_LE(b & 0xF, 2) << "entry " << int(b);
+        withTwo += (b & 0xF) == 2;
+    }
+    EXPECT_GT(withTwo, 0);
+}
+
+} // namespace
+} // namespace kestrelon

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -68,6 +69,66 @@ std::string differenceFromFreshAnalysis() {
     return out.str();
 }
 
+// What summarisePoint must store for side s at an empty point, from the
+// point's line codes by the plain rule; under renju a black double three is
+// judged by forbiddenKind on a line board built afresh from the window.
+struct Expected {
+    int combo, level;
+};
+
+Expected plainSummary(int s, int x, int y, LineBoard& freshLines) {
+    const int* codes = engine.analysis.lineCodes[s][x][y];
+    int values[4];
+    int level = LEVEL_NONE, threes = 0, fours = 0, fives = 0, overlines = 0;
+    for (int d = 0; d < 4; ++d) {
+        const int cls = lineCodeClass(codes[d]), count = lineCodeCount(codes[d]);
+        values[d] = cls == CLASS_FOUR && count >= 2 ? CLASS_THREE : cls % 13;
+        if (cls == CLASS_THREE || cls == CLASS_THREE_STRAIGHT) {
+            level = std::max(level, LEVEL_THREE);
+            ++threes;
+        } else if (cls == CLASS_FOUR) {
+            level = std::max(level, LEVEL_FOUR);
+            fours += count;
+        } else if (cls == CLASS_OPEN_FOUR) {
+            level = std::max(level, LEVEL_OPEN_FOUR);
+            ++fours;
+        } else if (cls == CLASS_FIVE) {
+            level = LEVEL_FIVE;
+            ++fives;
+        } else if (cls == CLASS_OVERLINE) {
+            ++overlines;
+        }
+    }
+    std::sort(values, values + 4, std::greater<int>());
+    const Expected plain = {comboIndex[values[0]][values[1]], level};
+    if (s == 1 || !engine.renjuRule || fives > 0) return plain;
+    if (fours >= 2 || overlines > 0) return {0, LEVEL_NONE};
+    if (threes >= 2 && forbiddenKind(freshLines, x, y) != FORBID_NONE) return {0, LEVEL_NONE};
+    return plain;
+}
+
+// The first empty point whose stored code or level differs from the plain
+// summary of its line codes, or "".
+std::string differenceFromPlainSummaries() {
+    LineBoard freshLines;
+    buildLineBoard(freshLines);
+    const int n = engine.windowSide;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            if (engine.windowBoard[x][y] != EMPTY) continue;
+            for (int s = 0; s < 2; ++s) {
+                const Expected e = plainSummary(s, x, y, freshLines);
+                if (engine.analysis.comboCodes[s][x][y] != e.combo ||
+                    engine.analysis.threatLevels[s][x][y] != e.level) {
+                    std::ostringstream out;
+                    out << "summary side " << s << " at " << x << "," << y;
+                    return out.str();
+                }
+            }
+        }
+    return "";
+}
+
 // Random stones, placed mostly near other stones so that threes, fours and
 // renju double threes arise, and removed again now and then.
 class RandomPlay {
@@ -124,13 +185,16 @@ void countRenjuEvents(PropertyCounts& counts) {
 TEST(UpdateAnalysis, IncrementalEqualsFreshAfterEveryChange) {
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
         PropertyCounts counts;
-        for (int n : {5, 9, 15, 20}) {
+        // A smaller side again after the largest: whatever an update keeps
+        // between calls must follow a change of the window side.
+        int round = 0;
+        for (int n : {5, 9, 15, 20, 9}) {
             setRule(rule);
             test::setEmptyWindow(n);
             engine.doubleThreeList.clear();
             engine.previousDoubleThreeList.clear();
             analyseAfresh();
-            RandomPlay play(n, 1000u * n + unsigned(rule));
+            RandomPlay play(n, 1000u * n + 100u * unsigned(round++) + unsigned(rule));
             for (int step = 0; step < 400; ++step) {
                 // Mostly one change per update, as in the search; sometimes
                 // several, as after a stone taken back without an update.
@@ -139,6 +203,8 @@ TEST(UpdateAnalysis, IncrementalEqualsFreshAfterEveryChange) {
                 updateAnalysis();
                 const std::string difference = differenceFromFreshAnalysis();
                 ASSERT_EQ(difference, "")
+                    << "rule " << int(rule) << " side " << n << " step " << step;
+                ASSERT_EQ(differenceFromPlainSummaries(), "")
                     << "rule " << int(rule) << " side " << n << " step " << step;
                 if (rule == Rule::Renju) countRenjuEvents(counts);
             }
