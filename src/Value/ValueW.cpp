@@ -106,21 +106,57 @@ struct StoneRows {
     uint32_t blocked[MAX_SIDE + 2];
 };
 
+// The stones of one board row, bit y for the point y = 0 .. 19.
+struct RowStones {
+    uint32_t blacks;
+    uint32_t whites;
+};
+
+#if defined(__SSE2__)
+// Sixteen cells of -1, 0 or 1 narrowed to bytes (the saturating packs keep
+// them) and compared all at once.
+RowStones stonesOf16(const int* cells, __m128i black, __m128i white) {
+    const auto load = [cells](int i) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+    };
+    const __m128i bytes =
+        _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
+    return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black))),
+            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)))};
+}
+
+// A whole row of 20 cells; the bits past the window are cleared by the caller.
+RowStones rowStones(const int* row, bool wide) {
+    const __m128i black = _mm_set1_epi8(BLACK), white = _mm_set1_epi8(WHITE);
+    RowStones r = stonesOf16(row, black, white);
+    if (wide) {
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tail, tail), _mm_setzero_si128());
+        r.blacks |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black)) & 0xF) << 16;
+        r.whites |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)) & 0xF) << 16;
+    }
+    return r;
+}
+#else
+RowStones rowStones(const int* row, bool) {
+    RowStones r{0, 0};
+    for (int y = 0; y < MAX_SIDE; ++y) {
+        r.blacks |= uint32_t(row[y] == BLACK) << y;
+        r.whites |= uint32_t(row[y] == WHITE) << y;
+    }
+    return r;
+}
+#endif
+
 void findStoneRows(int n, StoneRows& out) {
     const uint32_t inside = (1u << n) - 1;
     const uint32_t border = ~(inside << 1);
-    const IntChunk black = {BLACK, BLACK, BLACK, BLACK}, white = {WHITE, WHITE, WHITE, WHITE};
     out.blocked[0] = out.blocked[n + 1] = ~0u;
     for (int x = 0; x < n; ++x) {
-        uint32_t blacks = 0, whites = 0;
-        for (int y = 0; y < n; y += 4) {
-            const IntChunk cells = loadChunk(&engine.windowBoard[x][y]);
-            blacks |= laneMask(cells == black) << y;
-            whites |= laneMask(cells == white) << y;
-        }
-        out.stones[sideIndex(BLACK)][x] = blacks & inside;
-        out.stones[sideIndex(WHITE)][x] = whites & inside;
-        out.blocked[x + 1] = ((blacks | whites) << 1) | border;
+        const RowStones r = rowStones(engine.windowBoard[x], n > 16);
+        out.stones[sideIndex(BLACK)][x] = r.blacks & inside;
+        out.stones[sideIndex(WHITE)][x] = r.whites & inside;
+        out.blocked[x + 1] = (((r.blacks | r.whites) & inside) << 1) | border;
     }
 }
 
