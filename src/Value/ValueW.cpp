@@ -77,100 +77,8 @@ constexpr int neighbourDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int neighbourDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int neighbourViews[8] = {3, 1, 2, 0, 0, 2, 1, 3};
 
-bool insideWindow(int x, int y, int n) {
-    return x >= 0 && x < n && y >= 0 && y < n;
-}
-
-// A stone whose every neighbour is empty and still alive for its side stands
-// alone and is worth little; a stone hemmed in on six or more sides is cramped.
-constexpr int penaltyOf(int q) {
-    if (q < 2) return 5;
-    if (q > 5) return q - 4;
-    return 0;
-}
-
-constexpr std::array<int, 10> PENALTY_BY_BLOCKED = [] {
-    std::array<int, 10> t{};
-    for (int q = 0; q < 10; ++q) t[q] = penaltyOf(q);
-    return t;
-}();
-
-bool deadCode(int code) {
-    return lineCodeClass(code) == CLASS_DEAD;
-}
-
-// q of a stone next to the window edge, with the bounds tests.
-int blockedNeighboursAtEdge(int x, int y, int side, int n) {
-    int q = 1;
-    for (int k = 0; k < 8; ++k) {
-        const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
-        if (!insideWindow(nx, ny, n) || engine.windowBoard[nx][ny] != EMPTY)
-            ++q;
-        else if (deadCode(engine.analysis.lineCodes[side][nx][ny][neighbourViews[k]]))
-            ++q;
-    }
-    return q;
-}
-
-// Offsets of the eight neighbours in the flat window board (x * 20 + y), and of
-// the neighbour's lineCode of the joining view in one side's flat lineCodes.
-constexpr std::array<int, 8> NEIGHBOUR_CELL = [] {
-    std::array<int, 8> t{};
-    for (int k = 0; k < 8; ++k) t[k] = neighbourDx[k] * MAX_SIDE + neighbourDy[k];
-    return t;
-}();
-constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
-    std::array<int, 8> t{};
-    for (int k = 0; k < 8; ++k) t[k] = NEIGHBOUR_CELL[k] * VIEW_COUNT + neighbourViews[k];
-    return t;
-}();
-
-// q of a stone at least one cell inside the window edge, where every
-// neighbour is on the window. An occupied neighbour counts whatever its
-// (stale) lineCode holds.
-int blockedNeighboursInside(int cell, int side) {
-    const int* board = &engine.windowBoard[0][0] + cell;
-    const int* codes = &engine.analysis.lineCodes[side][0][0][0] + cell * VIEW_COUNT;
-    int q = 1;
-    for (int k = 0; k < 8; ++k)
-        q += int(board[NEIGHBOUR_CELL[k]] != EMPTY) | int(deadCode(codes[NEIGHBOUR_CODE[k]]));
-    return q;
-}
-
-int crowdingPenalty(int x, int y, int s, int n) {
-    const int side = sideIndex(s);
-    const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
-    return PENALTY_BY_BLOCKED[inside ? blockedNeighboursInside(x * MAX_SIDE + y, side)
-                                     : blockedNeighboursAtEdge(x, y, side, n)];
-}
-
-// The weight tables with a 93rd entry of 0 that an occupied cell reads, so
-// that the pass adds to both sums at every cell without a branch. Adding +0
-// leaves a sum as it was: the sums start at +0, and no sum of these weights
-// is ever -0.
-constexpr int OCCUPIED_CODE = 92;
-using PaddedWeights = std::array<double, OCCUPIED_CODE + 1>;
-
-PaddedWeights padded(const double (&weights)[92]) {
-    PaddedWeights t{};
-    for (int code = 0; code < 92; ++code) t[code] = weights[code];
-    t[OCCUPIED_CODE] = 0.0;
-    return t;
-}
-
-const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
-const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
-
-// The weight-table entries of every window point, flat like the grids
-// (x * 20 + y): the point's combination code, or OCCUPIED_CODE for a stone.
-struct PointWeights {
-    alignas(16) int justMoved[MAX_CELLS];
-    alignas(16) int toMove[MAX_CELLS];
-    uint32_t stones[MAX_SIDE]; // per row x, bit y: a stone
-};
-
 // Four points of a row at a time. A row holds 20 cells, so the chunks of a row
-// up to n never leave it; the entries past n are not used.
+// up to n never leave it; the lanes past n are masked out where they matter.
 using IntChunk = int __attribute__((vector_size(16)));
 
 IntChunk loadChunk(const int* p) {
@@ -189,22 +97,202 @@ uint32_t laneMask(IntChunk lanes) {
 #endif
 }
 
-void choosePointWeights(int own, int other, int n, PointWeights& out) {
-    const AnalysisState& an = engine.analysis;
-    const IntChunk occupiedCode = {OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE, OCCUPIED_CODE};
-    for (int x = 0; x < n; ++x) {
-        uint32_t stones = 0;
-        for (int y = 0; y < n; y += 4) {
-            const IntChunk occupied = loadChunk(&engine.windowBoard[x][y]) != 0; // all ones
-            const IntChunk fill = occupied & occupiedCode;
-            const IntChunk justMoved = (loadChunk(&an.comboCodes[own][x][y]) & ~occupied) | fill;
-            const IntChunk toMove = (loadChunk(&an.comboCodes[other][x][y]) & ~occupied) | fill;
-            std::memcpy(&out.justMoved[x * MAX_SIDE + y], &justMoved, sizeof justMoved);
-            std::memcpy(&out.toMove[x * MAX_SIDE + y], &toMove, sizeof toMove);
-            stones |= laneMask(occupied) << y;
-        }
-        out.stones[x] = stones & ((1u << n) - 1);
+// The stones of the window by row, per side (bit y of row x), and all stones
+// and off-window points with a border: bit y + 1 of blocked row x + 1 for the
+// point (x, y), x and y from -1 to n. The border rows and bits are set, so a
+// neighbour off the window reads as blocked.
+struct StoneRows {
+    uint32_t stones[2][MAX_SIDE];
+    uint32_t blocked[MAX_SIDE + 2];
+};
+
+// The stones of one board row, bit y for the point y = 0 .. 19.
+struct RowStones {
+    uint32_t blacks;
+    uint32_t whites;
+};
+
+#if defined(__SSE2__)
+// Sixteen cells of -1, 0 or 1 narrowed to bytes (the saturating packs keep
+// them) and compared all at once.
+RowStones stonesOf16(const int* cells, __m128i black, __m128i white) {
+    const auto load = [cells](int i) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+    };
+    const __m128i bytes =
+        _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
+    return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black))),
+            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)))};
+}
+
+// A whole row of 20 cells; the bits past the window are cleared by the caller.
+RowStones rowStones(const int* row, bool wide) {
+    const __m128i black = _mm_set1_epi8(BLACK), white = _mm_set1_epi8(WHITE);
+    RowStones r = stonesOf16(row, black, white);
+    if (wide) {
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tail, tail), _mm_setzero_si128());
+        r.blacks |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black)) & 0xF) << 16;
+        r.whites |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)) & 0xF) << 16;
     }
+    return r;
+}
+#else
+RowStones rowStones(const int* row, bool) {
+    RowStones r{0, 0};
+    for (int y = 0; y < MAX_SIDE; ++y) {
+        r.blacks |= uint32_t(row[y] == BLACK) << y;
+        r.whites |= uint32_t(row[y] == WHITE) << y;
+    }
+    return r;
+}
+#endif
+
+void findStoneRows(int n, StoneRows& out) {
+    const uint32_t inside = (1u << n) - 1;
+    const uint32_t border = ~(inside << 1);
+    out.blocked[0] = out.blocked[n + 1] = ~0u;
+    for (int x = 0; x < n; ++x) {
+        const RowStones r = rowStones(engine.windowBoard[x], n > 16);
+        out.stones[sideIndex(BLACK)][x] = r.blacks & inside;
+        out.stones[sideIndex(WHITE)][x] = r.whites & inside;
+        out.blocked[x + 1] = (((r.blacks | r.whites) & inside) << 1) | border;
+    }
+}
+
+// The blocked neighbours of a stone as a 9-bit pattern of its 3 x 3 block:
+// bits 0-2 the row before (y - 1, y, y + 1), bits 3 and 5 the stone's own row
+// (y - 1, y + 1), bits 6-8 the row after. Bit 4, the stone itself, stays clear.
+uint32_t occupiedNeighbours(const StoneRows& rows, int x, int y) {
+    return ((rows.blocked[x] >> y) & 7) | (((rows.blocked[x + 1] >> y) & 5) << 3) |
+           (((rows.blocked[x + 2] >> y) & 7) << 6);
+}
+
+constexpr int NEIGHBOUR_BIT[8] = {0, 1, 2, 3, 5, 6, 7, 8};
+
+// Offsets of the eight neighbours' lineCodes of the joining view in one
+// side's flat lineCodes (cell x * 20 + y, four views a cell).
+constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k)
+        t[k] = (neighbourDx[k] * MAX_SIDE + neighbourDy[k]) * VIEW_COUNT + neighbourViews[k];
+    return t;
+}();
+
+// 1 when a lineCode's class is CLASS_DEAD (class 0 in bits 16-19).
+uint32_t deadBit(int code) {
+    return uint32_t((code & 0xF0000) - 1) >> 31;
+}
+
+// Dead neighbours of a stone next to the window edge, in the pattern layout;
+// only neighbours on the window are read.
+uint32_t deadNeighboursAtEdge(const int* codes, int x, int y, int n) {
+    uint32_t dead = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
+        if (nx >= 0 && nx < n && ny >= 0 && ny < n)
+            dead |= deadBit(codes[NEIGHBOUR_CODE[k]]) << NEIGHBOUR_BIT[k];
+    }
+    return dead;
+}
+
+// For a stone inside the edge every neighbour is on the window, and the eight
+// lineCodes are read four at a time: neighbour k's code lands in lane k % 4 of
+// a load from NEIGHBOUR_CODE[k] - k % 4, where a mask keeps its class bits.
+constexpr std::array<int, 8> DEAD_LOAD = [] {
+    std::array<int, 8> t{};
+    for (int k = 0; k < 8; ++k) t[k] = NEIGHBOUR_CODE[k] - k % 4;
+    return t;
+}();
+constexpr IntChunk CLASS_IN_LANE[4] = {
+    {0xF0000, 0, 0, 0}, {0, 0xF0000, 0, 0}, {0, 0, 0xF0000, 0}, {0, 0, 0, 0xF0000}};
+
+uint32_t deadNeighboursInside(const int* codes) {
+    IntChunk before = {0, 0, 0, 0}, after = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        before |= loadChunk(codes + DEAD_LOAD[k]) & CLASS_IN_LANE[k];
+        after |= loadChunk(codes + DEAD_LOAD[k + 4]) & CLASS_IN_LANE[k];
+    }
+    const IntChunk none = {0, 0, 0, 0};
+    return laneMask(before == none) | (laneMask(after == none) << 5);
+}
+
+// A stone whose every neighbour is empty and still alive for its side stands
+// alone and is worth little; a stone hemmed in on six or more sides is cramped.
+// q is one plus the blocked neighbours.
+constexpr int penaltyOf(int q) {
+    if (q < 2) return 5;
+    if (q > 5) return q - 4;
+    return 0;
+}
+
+constexpr std::array<int8_t, 512> PENALTY_BY_PATTERN = [] {
+    std::array<int8_t, 512> t{};
+    for (int m = 0; m < 512; ++m) t[m] = int8_t(penaltyOf(1 + std::popcount(unsigned(m))));
+    return t;
+}();
+
+// The penalties of one side's stones. An occupied neighbour may read as dead
+// (its lineCode is stale): it is blocked anyway.
+int sidePenalties(const StoneRows& rows, int side, int n) {
+    const int* sideCodes = &engine.analysis.lineCodes[side][0][0][0];
+    int penalties = 0;
+    for (int x = 0; x < n; ++x)
+        for (uint32_t stones = rows.stones[side][x]; stones != 0; stones &= stones - 1) {
+            const int y = std::countr_zero(stones);
+            const int* codes = sideCodes + (x * MAX_SIDE + y) * VIEW_COUNT;
+            const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
+            const uint32_t dead =
+                inside ? deadNeighboursInside(codes) : deadNeighboursAtEdge(codes, x, y, n);
+            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, y) | dead];
+        }
+    return penalties;
+}
+
+// The crowding term: penalties lost by side a, gained by -a.
+int crowdingTerm(const StoneRows& rows, int a, int n) {
+    return sidePenalties(rows, sideIndex(-a), n) - sidePenalties(rows, sideIndex(a), n);
+}
+
+// The weight tables indexed by code | OCCUPIED_BIT (codes are 0 .. 91): an
+// occupied point reads 0, so the pass adds to both sums at every point
+// without a branch (a stone, easily mispredicted, costs no pipeline flush). Adding +0 leaves a sum
+// as it was: the sums start at +0, and no sum of these weights is ever -0.
+constexpr int OCCUPIED_BIT = 128;
+using PaddedWeights = std::array<double, 2 * OCCUPIED_BIT>;
+
+PaddedWeights padded(const double (&weights)[92]) {
+    PaddedWeights t{};
+    for (int code = 0; code < 92; ++code) t[code] = weights[code];
+    return t;
+}
+
+const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
+const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
+
+// The two weight sums over the window in row order, as the rounding of each
+// addition depends on it. Their two chains of additions bound the pass, so
+// the table indices are found straight from the codes, with no arrays between.
+struct WeightSums {
+    double justMoved = 0;
+    double toMove = 0;
+};
+
+WeightSums weightSums(int own, int other, int n) {
+    const AnalysisState& an = engine.analysis;
+    WeightSums sums;
+    for (int x = 0; x < n; ++x) {
+        const int* board = engine.windowBoard[x];
+        const int* justMovedCodes = an.comboCodes[own][x];
+        const int* toMoveCodes = an.comboCodes[other][x];
+        for (int y = 0; y < n; ++y) {
+            // Stones are 1 and -1, so bit 0 marks them.
+            const unsigned occupied = unsigned(board[y] & 1) * OCCUPIED_BIT;
+            sums.justMoved += justMovedWeights[unsigned(justMovedCodes[y]) | occupied];
+            sums.toMove += toMoveWeights[unsigned(toMoveCodes[y]) | occupied];
+        }
+    }
+    return sums;
 }
 
 // Cuts the padded line of one view through (x, y) straight from the window
@@ -279,10 +367,10 @@ bool fourThreeWins(int a, int x, int y) {
 }
 
 // Codes whose weight marks a five point of the side that has just moved, and
-// a four-three point of the side to move (false for OCCUPIED_CODE).
+// a four-three point of the side to move.
 struct ThreatCodes {
-    bool fivePoint[OCCUPIED_CODE + 1];
-    bool fourThree[OCCUPIED_CODE + 1];
+    bool fivePoint[92];
+    bool fourThree[92];
 };
 
 ThreatCodes threatCodes() {
@@ -298,13 +386,15 @@ const ThreatCodes threatCodeTable = threatCodes();
 
 // Side a holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a, const PointWeights& weights) {
+double blockFivePoint(int a) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (!threatCodeTable.fivePoint[weights.justMoved[x * MAX_SIDE + y]]) continue;
+            if (engine.windowBoard[x][y] != EMPTY ||
+                !threatCodeTable.fivePoint[an.comboCodes[own][x][y]])
+                continue;
             // Under renju black may be unable to block: the point is withheld
             // as forbidden (code 0), which drives this sum negative.
             if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
@@ -323,52 +413,46 @@ double blockFivePoint(int a, const PointWeights& weights) {
     return -PROVEN_SCORE;
 }
 
+// The side to move holds one or more four-three points: the first that the
+// forced block does not answer with a four wins.
+bool winningFourThree(int a) {
+    const int n = engine.windowSide;
+    const int other = sideIndex(-a);
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            if (engine.windowBoard[x][y] == EMPTY &&
+                threatCodeTable.fourThree[engine.analysis.comboCodes[other][x][y]] &&
+                fourThreeWins(a, x, y))
+                return true;
+    return false;
+}
+
 } // namespace
 
 double evaluate(int a) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
 
-    // The sums run over the empty points in row order, as the rounding of
-    // each addition depends on it; the stones are scored after.
-    PointWeights weights;
-    choosePointWeights(own, other, n, weights);
-    double justMoved = 0, toMove = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            justMoved += justMovedWeights[weights.justMoved[x * MAX_SIDE + y]];
-            toMove += toMoveWeights[weights.toMove[x * MAX_SIDE + y]];
-        }
-    int crowding = 0;
-    for (int x = 0; x < n; ++x)
-        for (uint32_t stones = weights.stones[x]; stones != 0; stones &= stones - 1) {
-            const int y = std::countr_zero(stones);
-            const int v = engine.windowBoard[x][y];
-            const int penalty = crowdingPenalty(x, y, v, n);
-            crowding += v == a ? -penalty : penalty;
-        }
+    StoneRows rows;
+    findStoneRows(n, rows);
+    const int crowding = crowdingTerm(rows, a, n);
+    const WeightSums sums = weightSums(own, other, n);
 
-    const double d = justMoved - toMove;
+    const double d = sums.justMoved - sums.toMove;
     const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
     if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary;
 
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a, weights);
+    if (units >= 256) return blockFivePoint(a);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
         assert(false && "threat band 0..255 cannot arise with these weights");
         return -PROVEN_SCORE;
     }
-
-    // One or more four-three points of the side to move.
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            if (threatCodeTable.fourThree[weights.toMove[x * MAX_SIDE + y]] &&
-                fourThreeWins(a, x, y))
-                return -PROVEN_SCORE;
+    if (winningFourThree(a)) return -PROVEN_SCORE;
     return ordinary - THREAT_UNIT * units;
 }
 

@@ -1,0 +1,198 @@
+// The evaluation against a plain transcription of its definition, on random
+// windows of every shape the search meets: the fast pass must give the same
+// double, bit for bit, in the ordinary band and on every threat path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Value/ValueW.h"
+#include "Value/analysis.h"
+#include "Value/combo_values.h"
+#include "Value/rules.h"
+#include "core/engine_state.h"
+#include "support/board_text.h"
+
+namespace kestrelon {
+namespace {
+
+using test::Rule;
+
+// q of the stone at (x, y): one plus the neighbours off the window, occupied,
+// or empty with a dead lineCode for the stone's side in the joining view.
+int blockedCount(int x, int y) {
+    const int n = engine.windowSide;
+    const int side = sideIndex(engine.windowBoard[x][y]);
+    int q = 1;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            const int nx = x + dx, ny = y + dy;
+            const int view = dx == 0 ? 0 : dy == 0 ? 1 : dx == dy ? 3 : 2;
+            if (nx < 0 || ny < 0 || nx >= n || ny >= n || engine.windowBoard[nx][ny] != EMPTY)
+                ++q;
+            else if (((engine.analysis.lineCodes[side][nx][ny][view] >> 16) & 0xF) == 0)
+                ++q;
+        }
+    return q;
+}
+
+// The first five point of a four through (x, y), from a fresh line board.
+bool fivePointThrough(int x, int y, WindowPoint& point) {
+    LineBoard board;
+    buildLineBoard(board);
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        PaddedLine line;
+        const int k = copyLineThrough(board, view, x, y, line);
+        const int code = lineFivePoints(line, k);
+        if (code != 0) {
+            point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fourThreeWinsPlain(int a, int x, int y) {
+    engine.windowBoard[x][y] = -a;
+    ++engine.windowStones;
+    bool wins = false;
+    WindowPoint block;
+    if (fivePointThrough(x, y, block)) {
+        engine.windowBoard[block.x][block.y] = a;
+        ++engine.windowStones;
+        WindowPoint unused;
+        wins = !fivePointThrough(block.x, block.y, unused);
+        engine.windowBoard[block.x][block.y] = EMPTY;
+        --engine.windowStones;
+    }
+    engine.windowBoard[x][y] = EMPTY;
+    --engine.windowStones;
+    return wins;
+}
+
+// How often each path of the definition was taken: ordinary band, five point
+// of the side to move, block of a five point, open four, four-three checked.
+enum Path { ORDINARY, TO_MOVE_FIVE, BLOCK, OPEN_FOUR, FOUR_THREE, PATHS };
+int pathHits[PATHS];
+
+double plainEvaluate(int a) {
+    const int n = engine.windowSide;
+    const AnalysisState& an = engine.analysis;
+    const int own = sideIndex(a), other = sideIndex(-a);
+    double justMoved = 0, toMove = 0;
+    int crowding = 0;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y) {
+            const int v = engine.windowBoard[x][y];
+            if (v == EMPTY) {
+                justMoved += evalJustMovedWeight[an.comboCodes[own][x][y]];
+                toMove += evalToMoveWeight[an.comboCodes[other][x][y]];
+                continue;
+            }
+            const int q = blockedCount(x, y);
+            const int penalty = q < 2 ? 5 : q > 5 ? q - 4 : 0;
+            crowding += v == a ? -penalty : penalty;
+        }
+    const double d = justMoved - toMove;
+    const double ordinary = d - 20.0 + 0.8 * crowding;
+    if (d > -32768 && d < 32768) {
+        ++pathHits[ORDINARY];
+        return ordinary;
+    }
+    const int units = int(std::floor((d + 32768) / 65536));
+    if (units <= -2048) {
+        ++pathHits[TO_MOVE_FIVE];
+        return -PROVEN_SCORE;
+    }
+    if (units >= 256) {
+        ++pathHits[BLOCK];
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y) {
+                if (engine.windowBoard[x][y] != EMPTY ||
+                    evalJustMovedWeight[an.comboCodes[own][x][y]] < 16777216.0)
+                    continue;
+                if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
+                                            oppComboValue[an.comboCodes[own][x][y]]) < 0)
+                    return PROVEN_SCORE;
+                engine.windowBoard[x][y] = -a;
+                ++engine.windowStones;
+                updateAnalysis();
+                const double r = plainEvaluate(-a);
+                --engine.windowStones;
+                engine.windowBoard[x][y] = EMPTY;
+                return -r;
+            }
+        ADD_FAILURE() << "threat units of a five point without one";
+        return 0;
+    }
+    if (units < 0 && units >= -7) {
+        ++pathHits[FOUR_THREE];
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                if (engine.windowBoard[x][y] == EMPTY &&
+                    evalToMoveWeight[an.comboCodes[other][x][y]] >= 32768 &&
+                    fourThreeWinsPlain(a, x, y))
+                    return -PROVEN_SCORE;
+        return ordinary - 65536.0 * units;
+    }
+    ++pathHits[units < -7 ? OPEN_FOUR : PATHS - 1];
+    EXPECT_LT(units, -7) << "threat band 0..255";
+    return -PROVEN_SCORE;
+}
+
+// A random window of side n with each point a stone with the given chance.
+std::vector<std::string> randomRows(std::mt19937& random, int n, double density) {
+    std::uniform_real_distribution<double> chance(0, 1);
+    std::vector<std::string> rows(n, std::string(n, '.'));
+    for (std::string& row : rows)
+        for (char& c : row)
+            if (chance(random) < density) c = chance(random) < 0.5 ? 'X' : 'O';
+    return rows;
+}
+
+uint64_t bitsOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+TEST(EvaluateCrossCheck, MatchesThePlainDefinitionOnRandomWindows) {
+    std::mt19937 random(20240611);
+    static AnalysisState analysed;
+    const int sides[] = {5, 6, 7, 9, 13, 15, 16, 17, 19, 20};
+    const double densities[] = {0.03, 0.1, 0.2, 0.35, 0.5};
+    const Rule rules[] = {Rule::Free, Rule::Exact, Rule::Renju};
+    std::memset(pathHits, 0, sizeof pathHits);
+    for (int round = 0; round < 30; ++round)
+        for (int n : sides)
+            for (double density : densities)
+                for (Rule rule : rules) {
+                    test::setRule(rule);
+                    test::setWindow(randomRows(random, n, density));
+                    invalidateAnalysis();
+                    updateAnalysis();
+                    analysed = engine.analysis;
+                    for (int a : {BLACK, WHITE}) {
+                        engine.analysis = analysed;
+                        const std::vector<std::string> before = test::windowRows();
+                        const int stones = engine.windowStones;
+                        const double fast = evaluate(a);
+                        ASSERT_EQ(test::windowRows(), before);
+                        ASSERT_EQ(engine.windowStones, stones);
+                        engine.analysis = analysed;
+                        const double plain = plainEvaluate(a);
+                        ASSERT_EQ(bitsOf(fast), bitsOf(plain))
+                            << "n " << n << " density " << density << " side " << a << ": " << fast
+                            << " vs " << plain;
+                    }
+                }
+    // The random windows reach every path of the definition, many times.
+    for (int path = ORDINARY; path < PATHS; ++path) EXPECT_GT(pathHits[path], 50) << path;
+}
+
+} // namespace
+} // namespace kestrelon
