@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrelon {
@@ -33,9 +35,11 @@ class VcfMemo {
   public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
-    VcfMemo() {
-        entries.resize(START_ENTRIES);
-        units.resize(START_UNITS);
+    // The entry and unit arrays are left uninitialised: a page of them costs
+    // resident memory only once a search has written to it.
+    VcfMemo()
+        : entries(new Entry[START_ENTRIES]), units(new char16_t[START_UNITS]),
+          entryCapacity(START_ENTRIES), unitCapacity(START_UNITS) {
         heads.resize(START_BUCKETS * 2);
         clear();
     }
@@ -73,7 +77,7 @@ class VcfMemo {
     // Entries are indexed 0 .. size() - 1 in insertion order.
     std::u16string_view key(uint32_t index) const {
         const Entry& e = entries[index];
-        return {units.data() + e.keyOffset, e.keyLength};
+        return {units.get() + e.keyOffset, e.keyLength};
     }
 
   private:
@@ -109,23 +113,23 @@ class VcfMemo {
         for (uint32_t i = headOf(bucket); i != NONE; i = entries[i].next) {
             const Entry& e = entries[i];
             if (e.hash == hash && e.keyLength == key.size() &&
-                std::memcmp(units.data() + e.keyOffset, key.data(),
-                            key.size() * sizeof(char16_t)) == 0)
+                std::memcmp(units.get() + e.keyOffset, key.data(), key.size() * sizeof(char16_t)) ==
+                    0)
                 return i;
         }
         return NONE;
     }
 
     uint32_t append(const std::u16string& key, uint64_t hash) {
-        if (count == entries.size()) entries.resize(entries.size() * 2);
-        while (unitCount + key.size() > units.size()) units.resize(units.size() * 2);
+        if (count == entryCapacity) grow(entries, entryCapacity, count);
+        while (unitCount + key.size() > unitCapacity) grow(units, unitCapacity, unitCount);
         const uint32_t index = count++;
         Entry& e = entries[index];
         e.keyOffset = unitCount;
         e.keyLength = uint32_t(key.size());
         e.hash = hash;
         e.value = 0;
-        std::memcpy(units.data() + unitCount, key.data(), key.size() * sizeof(char16_t));
+        std::memcpy(units.get() + unitCount, key.data(), key.size() * sizeof(char16_t));
         unitCount += uint32_t(key.size());
         if (count > bucketCount())
             growBuckets();
@@ -148,6 +152,15 @@ class VcfMemo {
         for (uint32_t i = 0; i < count; ++i) link(i, bucketOf(entries[i].hash));
     }
 
+    // Doubles an array, keeping its first used elements.
+    template <typename T>
+    static void grow(std::unique_ptr<T[]>& array, std::size_t& capacity, std::size_t used) {
+        std::unique_ptr<T[]> larger(new T[2 * capacity]);
+        std::copy(array.get(), array.get() + used, larger.get());
+        array = std::move(larger);
+        capacity *= 2;
+    }
+
     void nextGeneration() {
         if (++generation != 0) return;
         // Every 2^32 generations the stamps would repeat: start afresh.
@@ -155,8 +168,11 @@ class VcfMemo {
         generation = 1;
     }
 
-    std::vector<Entry> entries;
-    std::vector<char16_t> units;
+    std::unique_ptr<Entry[]> entries;
+    std::unique_ptr<char16_t[]> units;
+    std::size_t entryCapacity;
+    std::size_t unitCapacity;
+    // Stamped, so never left uninitialised: a stray stamp could match.
     std::vector<uint32_t> heads;
     uint32_t count = 0;
     uint32_t unitCount = 0;
