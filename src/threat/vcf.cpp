@@ -35,14 +35,6 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
     }
 }
 
-// Back to a small bucket array, so that clearing and probing stay cheap for
-// the short searches that most entry calls are.
-void emptyMemo() {
-    engine.vcfMemo.clear();
-    engine.vcfMemo.max_load_factor(1.0f);
-    engine.vcfMemo.rehash(8);
-}
-
 int undecided(int n) {
     return n * n + 1;
 }
@@ -59,7 +51,7 @@ bool rootLinesReady = false;
 // once, or -1 to go on and search the root node with depth f.
 int runShallowerIterations(int side, int f) {
     const int n = engine.windowSide;
-    emptyMemo();
+    engine.vcfMemo.clear();
     rootLinesReady = false;
     const int r = vcfSearch(1, side, f - 1);
     if (r < n * n) return r;
@@ -116,22 +108,28 @@ int vcfSearch(int isRoot, int side, int depth) {
     // The entry is made at the lookup, so that the store at the end needs no
     // second one. Until then nobody can meet it: the keys of the nodes below
     // are longer, and the node stores its result on every path.
-    const auto [slot, inserted] = engine.vcfMemo.try_emplace(key, 0);
+    bool inserted = false;
+    const uint32_t slot = engine.vcfMemo.insert(key, inserted);
     if (!inserted) {
-        const int code = slot->second & 0xFFFF;
+        const int32_t value = engine.vcfMemo.value(slot);
+        const int code = value & 0xFFFF;
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
         if (code <= n * n) return code;
         // An undecided entry is final only for the depth it was computed with.
-        if ((slot->second >> 16) == f) return undecided(n);
+        if ((value >> 16) == f) return undecided(n);
     }
 
-    // The deeper calls may rehash the memo, which leaves its elements in place.
-    int32_t& entry = slot->second;
+    // The deeper calls may grow the memo's arrays, so the node works on a copy
+    // of its value and stores it back by index.
+    int32_t entry = engine.vcfMemo.value(slot);
     const int move = expandVcfNode(side, f, entry);
-    if (move != VCF_NO_WIN) return move;
+    if (move != VCF_NO_WIN) {
+        engine.vcfMemo.value(slot) = entry;
+        return move;
+    }
     const int code = engine.vcfComplete ? n * n : undecided(n);
-    entry = int32_t((f << 16) | code);
+    engine.vcfMemo.value(slot) = int32_t((f << 16) | code);
     return code;
 }
 

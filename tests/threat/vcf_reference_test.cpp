@@ -156,7 +156,11 @@ int refSearch(int isRoot, int side, int depth) {
 }
 
 std::map<std::u16string, int32_t> engineMemo() {
-    return {engine.vcfMemo.begin(), engine.vcfMemo.end()};
+    std::map<std::u16string, int32_t> memo;
+    for (uint32_t i = 0; i < engine.vcfMemo.size(); ++i)
+        EXPECT_TRUE(memo.emplace(engine.vcfMemo.key(i), engine.vcfMemo.value(i)).second)
+            << "a key stored twice";
+    return memo;
 }
 
 // Sets the window; true when neither side has a five point on it.

@@ -258,7 +258,8 @@ void markThreatState() {
     engine.vcfMoveString = u"ab";
     engine.vcfComplete = 1;
     engine.vcfMemo.clear();
-    engine.vcfMemo[u"xy"] = 5;
+    bool inserted = false;
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", inserted)) = 5;
 }
 
 void expectThreatStateMarked() {
@@ -266,7 +267,9 @@ void expectThreatStateMarked() {
     EXPECT_EQ(engine.vcfMoveString, u"ab");
     EXPECT_EQ(engine.vcfComplete, 1);
     ASSERT_EQ(engine.vcfMemo.size(), 1u);
-    EXPECT_EQ(engine.vcfMemo.count(u"xy"), 1u);
+    const uint32_t slot = engine.vcfMemo.find(u"xy");
+    ASSERT_NE(slot, VcfMemo::NONE);
+    EXPECT_EQ(engine.vcfMemo.value(slot), 5);
 }
 
 TEST(VcfSearch, SwitchedOffAnswersUndecidedWithoutTouchingState) {
@@ -332,22 +335,24 @@ TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
 TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     // A stale win for the root key would be returned if it survived.
-    engine.vcfMemo[u""] = (1 << 16) | 3;
+    bool inserted = false;
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"", inserted)) = (1 << 16) | 3;
     EXPECT_EQ(vcfSearch(1, BLACK, 1), 81);
     EXPECT_LE(engine.vcfMemo.size(), 1u);
-    EXPECT_FLOAT_EQ(engine.vcfMemo.max_load_factor(), 1.0f);
 }
 
 TEST(VcfSearch, MemoRecordsTheRootResultWithItsDepth) {
     test::prepareThreatSearch(Rule::Free, test::LADDER_THREE);
     ASSERT_EQ(vcfSearch(1, BLACK, 3), test::pointCode(6, 11));
-    const auto root = engine.vcfMemo.find(u"");
-    ASSERT_NE(root, engine.vcfMemo.end());
-    EXPECT_EQ(root->second, (3 << 16) | test::pointCode(6, 11));
+    const uint32_t root = engine.vcfMemo.find(u"");
+    ASSERT_NE(root, VcfMemo::NONE);
+    EXPECT_EQ(engine.vcfMemo.value(root), (3 << 16) | test::pointCode(6, 11));
 
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     ASSERT_EQ(vcfSearch(1, BLACK, 8), 81);
-    EXPECT_EQ(engine.vcfMemo.at(u""), (1 << 16) | 81); // iteration 1 proved it
+    ASSERT_NE(engine.vcfMemo.find(u""), VcfMemo::NONE);
+    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"")),
+              (1 << 16) | 81); // iteration 1 proved it
 }
 
 TEST(CanonicalKey, SortsAttackerAndDefenderUnitsApart) {
