@@ -41,6 +41,26 @@ Columns gatherPoints(const uint32_t* mask, const uint64_t (&lines)[2]) {
     return c;
 }
 
+// The five points of one stone, line by line, summed up as fivePointsThrough
+// answers: a line with two points, or two lines, make "several" (with the
+// first point of a pair before any other), one line with one point "one".
+struct FivePointTally {
+    int firstOfPair = -1, first = -1, lines = 0;
+
+    void add(int code, WindowPoint p, int n) {
+        const int index = p.y * n + p.x;
+        if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
+        if (first < 0) first = index;
+        ++lines;
+    }
+    int result() const {
+        if (firstOfPair >= 0) return FIVE_POINT_SEVERAL | firstOfPair;
+        if (lines >= 2) return FIVE_POINT_SEVERAL | first;
+        if (lines == 1) return FIVE_POINT_ONE | first;
+        return 0;
+    }
+};
+
 // fivePointsThrough(vcfLines, x, y) for the stone of v at (x, y), which is on
 // vcfLines and may or may not be in the stone masks, read from the masks. The
 // node's shape masks tell the lines where it stands in a window of four: as a
@@ -50,7 +70,7 @@ int vcfFivePointsThrough(int x, int y, int v) {
     const int n = engine.windowSide;
     const VcfLineMasks& m = vcfMasks;
     const int i = sideIndex(v);
-    int firstOfPair = -1, first = -1, lines = 0;
+    FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         const uint32_t inFour = m.fourStones[i][place.line] | m.fourMakers[i][place.line];
@@ -59,16 +79,9 @@ int vcfFivePointsThrough(int x, int y, int v) {
         const uint32_t empty = m.inside[place.line] & ~(own | m.stones[1 - i][place.line]);
         const int code = maskLineFivePoints(own, empty, place.pos, m.strict[i]);
         if (code == 0) continue;
-        const WindowPoint p = pointOnLine(view, x, y, firstCodePoint(code), n);
-        const int index = p.y * n + p.x;
-        if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
-        if (first < 0) first = index;
-        ++lines;
+        tally.add(code, pointOnLine(view, x, y, firstCodePoint(code), n), n);
     }
-    if (firstOfPair >= 0) return FIVE_POINT_SEVERAL | firstOfPair;
-    if (lines >= 2) return FIVE_POINT_SEVERAL | first;
-    if (lines == 1) return FIVE_POINT_ONE | first;
-    return 0;
+    return tally.result();
 }
 
 // Whether an own stone of v on the empty point (x, y) makes an open four.
@@ -383,22 +396,15 @@ int fivePointsThrough(const LineBoard& board, int x, int y) {
     const int n = engine.windowSide;
     PaddedLine line;
     const int v = board.cell[x][y];
-    int firstOfPair = -1, first = -1, lines = 0;
+    FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         if (ownWithinFour(board, view, x, y, v) < 4) continue;
         const int pos = copyLineThrough(board, view, x, y, line);
         const int code = lineFivePoints(line, pos);
         if (code == 0) continue;
-        const WindowPoint p = pointOnLine(view, x, y, firstCodePoint(code), n);
-        const int index = p.y * n + p.x;
-        if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
-        if (first < 0) first = index;
-        ++lines;
+        tally.add(code, pointOnLine(view, x, y, firstCodePoint(code), n), n);
     }
-    if (firstOfPair >= 0) return FIVE_POINT_SEVERAL | firstOfPair;
-    if (lines >= 2) return FIVE_POINT_SEVERAL | first;
-    if (lines == 1) return FIVE_POINT_ONE | first;
-    return 0;
+    return tally.result();
 }
 
 int fivePoints(const LineBoard& board, int side) {
