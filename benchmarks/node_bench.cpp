@@ -54,7 +54,11 @@ int sideToMove() {
     return engine.windowStones % 2 == 0 ? BLACK : WHITE;
 }
 
-void updateWithCheckpoint(benchmark::State& state, test::Rule rule) {
+// Runs work once per benchmark iteration after the side to move played the
+// next of the near moves, between a checkpoint of the analysis and its
+// rollback, as the search does around every node.
+template <typename Work>
+void cycleMoves(benchmark::State& state, test::Rule rule, Work work) {
     setUp(rule);
     const std::vector<int> moves = nearMoves();
     const int side = sideToMove();
@@ -64,11 +68,18 @@ void updateWithCheckpoint(benchmark::State& state, test::Rule rule) {
         next = next + 1 == moves.size() ? 0 : next + 1;
         checkpointAnalysis(0);
         engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
+        ++engine.windowStones;
         updateAnalysis();
-        benchmark::DoNotOptimize(engine.analysis.comboCodes[0][7][7]);
+        work(side);
+        --engine.windowStones;
         engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
         rollbackAnalysis(0);
     }
+}
+
+void updateWithCheckpoint(benchmark::State& state, test::Rule rule) {
+    cycleMoves(state, rule,
+               [](int) { benchmark::DoNotOptimize(engine.analysis.comboCodes[0][7][7]); });
 }
 
 void BM_NodeUpdateFree(benchmark::State& state) {
@@ -83,46 +94,18 @@ BENCHMARK(BM_NodeUpdateRenju);
 // A whole interior node after each move: the update, the candidates and their
 // order (the update alone above is to be subtracted).
 void BM_NodeInterior(benchmark::State& state) {
-    setUp(test::Rule::Free);
-    const std::vector<int> moves = nearMoves();
-    const int side = sideToMove();
-    size_t next = 0;
     static NodeMoves node;
-    for (auto _ : state) {
-        const int move = moves[next];
-        next = next + 1 == moves.size() ? 0 : next + 1;
-        checkpointAnalysis(0);
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
-        ++engine.windowStones;
-        updateAnalysis();
+    cycleMoves(state, test::Rule::Free, [](int) {
         generateCandidates(node, -1, false);
         for (int i = 0; i < node.count && i < 60; ++i)
             benchmark::DoNotOptimize(selectCandidate(node, i));
-        --engine.windowStones;
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
-        rollbackAnalysis(0);
-    }
+    });
 }
 BENCHMARK(BM_NodeInterior);
 
 // A whole leaf after each move: the update and the evaluation.
 void BM_NodeLeaf(benchmark::State& state) {
-    setUp(test::Rule::Free);
-    const std::vector<int> moves = nearMoves();
-    const int side = sideToMove();
-    size_t next = 0;
-    for (auto _ : state) {
-        const int move = moves[next];
-        next = next + 1 == moves.size() ? 0 : next + 1;
-        checkpointAnalysis(0);
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
-        ++engine.windowStones;
-        updateAnalysis();
-        benchmark::DoNotOptimize(evaluate(side));
-        --engine.windowStones;
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
-        rollbackAnalysis(0);
-    }
+    cycleMoves(state, test::Rule::Free, [](int side) { benchmark::DoNotOptimize(evaluate(side)); });
 }
 BENCHMARK(BM_NodeLeaf);
 
