@@ -13,6 +13,7 @@
 #include "Value/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
+#include "support/random_stones.h"
 #include "support/search_setup.h"
 
 namespace kestrelon {
@@ -412,15 +413,7 @@ BoardState captureBoard() {
 }
 
 void randomPosition(std::mt19937& rng, int n, int stones) {
-    test::setEmptyWindow(n);
-    std::uniform_int_distribution<int> cell(n / 2 - 4, n / 2 + 4);
-    for (int placed = 0; placed < stones;) {
-        const int x = cell(rng), y = cell(rng);
-        if (engine.windowBoard[x][y] != EMPTY) continue;
-        engine.windowBoard[x][y] = placed % 2 == 0 ? BLACK : WHITE;
-        ++placed;
-    }
-    engine.windowStones = stones;
+    test::placeRandomStones(rng, n, stones, n / 2 - 4, n / 2 + 4);
 }
 
 TEST(AlphaBeta, BoardHashAndPlyAreRestoredOnEveryReturn) {

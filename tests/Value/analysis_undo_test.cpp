@@ -14,6 +14,7 @@
 #include "Value/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
+#include "support/random_stones.h"
 #include "support/search_setup.h"
 
 namespace kestrelon {
@@ -26,15 +27,7 @@ bool sameAnalysis(const AnalysisState& a, const AnalysisState& b) {
 }
 
 void randomStones(std::mt19937& rng, int n, int stones) {
-    test::setEmptyWindow(n);
-    std::uniform_int_distribution<int> cell(0, n - 1);
-    for (int placed = 0; placed < stones;) {
-        const int x = cell(rng), y = cell(rng);
-        if (engine.windowBoard[x][y] != EMPTY) continue;
-        engine.windowBoard[x][y] = placed % 2 == 0 ? BLACK : WHITE;
-        ++placed;
-    }
-    engine.windowStones = stones;
+    test::placeRandomStones(rng, n, stones, 0, n - 1);
 }
 
 // An empty cell picked at random, with the stone of side placed on it.
