@@ -553,14 +553,33 @@ constexpr LineSummaryTables LINE_SUMMARY = [] {
     return t;
 }();
 
-// A lineCode as 6 bits, class * 4 + sub-count, found with two shifts and an or:
-// the class sits at bit 16 with nothing between it and the sub-count, which
-// the pattern table keeps at 0, 1 or 2.
+// A lineCode as 6 bits, class * 4 + sub-count, found with one multiplication
+// and a shift: the product moves the class (bits 16-19) to bits 28-31 and the
+// sub-count, which the pattern table keeps at 0, 1 or 2, to bits 26-27, and
+// leaves nothing else in bits 20-31. So the top 6 bits are the key, and the
+// top 12 bits are the key times 64, ready to index a pair of keys.
 constexpr int LINE_CODE_KEYS = 64;
+constexpr uint32_t KEY_MULTIPLIER = (1u << 12) | (1u << 26);
 
 constexpr int lineCodeKey(int code) {
-    return (code >> 14) | (code & 3);
+    return int(uint32_t(code) * KEY_MULTIPLIER >> 26);
 }
+
+// lineCodeKey(first) * 64 + lineCodeKey(second).
+constexpr int lineCodePairKey(int first, int second) {
+    return int(uint32_t(first) * KEY_MULTIPLIER >> 20 | uint32_t(second) * KEY_MULTIPLIER >> 26);
+}
+
+static_assert([] {
+    for (int cls = 0; cls < 16; ++cls)
+        for (int count = 0; count < 4; ++count) {
+            const int code = cls << 16 | count, key = cls << 2 | count;
+            if (lineCodeKey(code) != key || lineCodePairKey(code, 0) != key << 6 ||
+                lineCodePairKey(0, code) != key)
+                return false;
+        }
+    return true;
+}());
 
 constexpr std::array<uint8_t, LINE_CODE_KEYS> LINE_KIND_BY_KEY = [] {
     std::array<uint8_t, LINE_CODE_KEYS> t{};
@@ -609,10 +628,8 @@ constexpr PairSummaryTables PAIR_SUMMARY = [] {
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
 inline __attribute__((always_inline)) ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    const int first =
-        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[0]) * LINE_CODE_KEYS + lineCodeKey(codes[1])];
-    const int second =
-        PAIR_SUMMARY.ofKeys[lineCodeKey(codes[2]) * LINE_CODE_KEYS + lineCodeKey(codes[3])];
+    const int first = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[0], codes[1])];
+    const int second = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[2], codes[3])];
     const int merged = PAIR_SUMMARY.merged[first * LINE_SUMMARIES + second];
     return {merged & 0xFF, merged >> 8};
 }
@@ -697,7 +714,7 @@ void storeBlackUnderRenju(int x, int y, ComboLevel s, LazyLineBoard& lines) {
     if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
 }
 
-void summarisePointWith(int x, int y, LazyLineBoard& lines) {
+inline __attribute__((always_inline)) void summarisePointWith(int x, int y, LazyLineBoard& lines) {
     const ComboLevel black = comboAndLevel(engine.analysis.lineCodes[0][x][y]);
     if (engine.renjuRule)
         storeBlackUnderRenju(x, y, black, lines);
