@@ -273,17 +273,29 @@ void analyseWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, 
     for (; empties != 0; empties &= empties - 1) {
         const int i = std::countr_zero(empties) + 1;
         const int px = x + i * dx, py = y + i * dy;
-        if (ctx.summariseAtOnce && work.state[px][py] == 0) {
-            journalPoint(px, py);
-            analyseAt(line, k + i * step, px, py, view, ctx.tables);
-            summarisePointWith(px, py, *ctx.lineBoard);
-            continue;
-        }
         uint8_t& state = listPoint(px, py);
         if (state & bit) continue;
         analyseAt(line, k + i * step, px, py, view, ctx.tables);
         state |= bit;
     }
+}
+
+template <bool RENJU>
+void refreshAtOnce(const UpdateContext& ctx, uint32_t empties, int k, int step, int point,
+                   int pointStep, int view, const LineScan& line);
+
+// The walked points of one direction: summarised at once when only one cell
+// changed, else listed.
+inline void refreshWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, int x, int y,
+                          int dx, int dy, int view, const LineScan& line) {
+    if (!ctx.summariseAtOnce)
+        analyseWalked(ctx, empties, k, step, x, y, dx, dy, view, line);
+    else if (engine.renjuRule)
+        refreshAtOnce<true>(ctx, empties, k, step, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+                            line);
+    else
+        refreshAtOnce<false>(ctx, empties, k, step, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+                             line);
 }
 
 // The direction on the window of one step forward along a line of each view.
@@ -298,7 +310,7 @@ void walkView(UpdateContext& ctx, int x, int y, int view) {
     const int ahead = std::min(ctx.reach, line.hi - k);
     if (ahead > 0) {
         const uint32_t walked = walkedPoints(line.black >> (k + 1), line.white >> (k + 1), ahead);
-        analyseWalked(ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
+        refreshWalked(ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
     }
     const int behind = std::min(ctx.reach, k - line.lo);
     if (behind > 0) {
@@ -306,7 +318,7 @@ void walkView(UpdateContext& ctx, int x, int y, int view) {
         const uint32_t emptyBehind = ~(line.blackReversed | line.whiteReversed) >> shift;
         const uint32_t walked =
             walkedPoints(line.blackReversed >> shift, line.whiteReversed >> shift, behind);
-        analyseWalked(ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
+        refreshWalked(ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
     }
 }
 
@@ -721,6 +733,82 @@ inline __attribute__((always_inline)) void summarisePointWith(int x, int y, Lazy
     else
         storeSide(0, x, y, black);
     storeSide(1, x, y, comboAndLevel(engine.analysis.lineCodes[1][x][y]));
+}
+
+// The at-once path works on flat point indices x * MAX_SIDE + y, by which
+// every array of the analysis is laid out per side, and reaches the analysis
+// from one base register.
+const int (&codesAt(const AnalysisState& an, int side, int point))[VIEW_COUNT] {
+    return (&an.lineCodes[side][0][0])[point];
+}
+
+void storeAt(AnalysisState& an, int side, int point, ComboLevel s) {
+    (&an.comboCodes[side][0][0])[point] = s.combo;
+    (&an.threatLevels[side][0][0])[point] = s.level;
+}
+
+// A black point with two or more threes under renju: listed for the next
+// update, and withheld if forbiddenKind says so. Rare, so kept out of line.
+__attribute__((noinline)) void examineDoubleThree(int point, LazyLineBoard& lines) {
+    const int x = point / MAX_SIDE, y = point % MAX_SIDE;
+    engine.doubleThreeList.push_back(moveCode(x, y));
+    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
+}
+
+// summarisePointWith by flat index, the renju rule known.
+template <bool RENJU>
+inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int point,
+                                                       LazyLineBoard& lines) {
+    const ComboLevel black = comboAndLevel(codesAt(an, 0, point));
+    if (RENJU) {
+        const LineCounts counts = lineCounts(codesAt(an, 0, point));
+        const bool five = counts.fives > 0;
+        const bool withheld = !five && (counts.fours >= 2 || counts.overlines > 0);
+        storeAt(an, 0, point, withheld ? ComboLevel{0, LEVEL_NONE} : black);
+        if (!five && !withheld && counts.threes >= 2) examineDoubleThree(point, lines);
+    } else {
+        storeAt(an, 0, point, black);
+    }
+    storeAt(an, 1, point, comboAndLevel(codesAt(an, 1, point)));
+}
+
+// A point already listed when the at-once walk reaches it gets its new code
+// of the view, and is summarised with the listed points.
+__attribute__((noinline)) void analyseListedView(const UpdateContext& ctx, const LineScan& line,
+                                                 int k, int point, int view) {
+    uint8_t& state = (&work.state[0][0])[point];
+    const uint8_t bit = uint8_t(1 << view);
+    if (state & bit) return;
+    analyseAt(line, k, point / MAX_SIDE, point % MAX_SIDE, view, ctx.tables);
+    state |= bit;
+}
+
+// The walk's points when only one cell changed: each needs the new code of
+// this view only, and is journalled, given it and summarised at once. The
+// point i + 1 steps away is at flat index point + (i + 1) * pointStep.
+template <bool RENJU>
+void refreshAtOnce(const UpdateContext& ctx, uint32_t empties, int k, int step, int point,
+                   int pointStep, int view, const LineScan& line) {
+    AnalysisState& an = analysisInRegister();
+    const uint8_t* states = &work.state[0][0];
+    for (; empties != 0; empties &= empties - 1) {
+        const int i = std::countr_zero(empties) + 1;
+        const int p = point + i * pointStep;
+        const int position = k + i * step;
+        if (states[p] != 0) {
+            analyseListedView(ctx, line, position, p, view);
+            continue;
+        }
+        journalPointView(p, view);
+        const int left = LEFT_SCANS[line.cells >> (2 * position) & (SCAN_FIELD - 1)];
+        const int right =
+            RIGHT_SCANS[line.cells >> (2 * (position + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
+        (&an.lineCodes[0][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(
+            patternBytesByScan[ctx.tables.black + (left & 63) * SCAN_EXTENT_CODES + (right & 63)]);
+        (&an.lineCodes[1][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(
+            patternBytesByScan[ctx.tables.white + (left >> 6) * SCAN_EXTENT_CODES + (right >> 6)]);
+        summariseAt<RENJU>(an, p, *ctx.lineBoard);
+    }
 }
 
 } // namespace

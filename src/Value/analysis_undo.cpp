@@ -28,21 +28,25 @@ struct Checkpoint {
 
 Checkpoint checkpoints[SNAPSHOT_PLIES + 1];
 
-void undoPoint(AnalysisState& an, const PointRecord& r) {
+void undoPoint(AnalysisState& an, const PointRecord r) {
     for (int s = 0; s < 2; ++s) {
-        for (int d = 0; d < VIEW_COUNT; ++d) an.lineCodes[s][r.x][r.y][d] = r.lineCodes[s][d];
-        an.comboCodes[s][r.x][r.y] = r.comboCodes[s];
-        an.threatLevels[s][r.x][r.y] = r.threatLevels[s];
+        (&an.lineCodes[s][0][0][0])[r.code] = r.lineCodes[s];
+        (&an.comboCodes[s][0][0])[r.point] = r.comboCodes[s];
+        (&an.threatLevels[s][0][0])[r.point] = r.threatLevels[s];
     }
 }
 
 // Undoes the journal from its tops down to the given marks on an.
 void undoTo(AnalysisState& an, int& pointsAt, int& cellsAt, int pointMark, int cellMark) {
-    while (pointsAt > pointMark) undoPoint(an, points[--pointsAt]);
-    while (cellsAt > cellMark) {
-        const CellRecord& c = cells[--cellsAt];
+    // Local tops: the stores into an could otherwise be taken to change them.
+    int pointIndex = pointsAt, cellIndex = cellsAt;
+    while (pointIndex > pointMark) undoPoint(an, points[--pointIndex]);
+    while (cellIndex > cellMark) {
+        const CellRecord& c = cells[--cellIndex];
         an.cachedBoard[c.x][c.y] = c.value;
     }
+    pointsAt = pointIndex;
+    cellsAt = cellIndex;
 }
 
 AnalysisState scratch;
@@ -82,7 +86,7 @@ void rollbackAnalysis(int ply) {
     if (c.copied)
         engine.analysis = engine.analysisSnapshots[ply];
     else
-        undoTo(engine.analysis, pointTop, cellTop, c.points, c.cells);
+        undoTo(analysisInRegister(), pointTop, cellTop, c.points, c.cells);
     pointTop = c.points;
     cellTop = c.cells;
     openPly = ply - 1;

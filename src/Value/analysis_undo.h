@@ -28,11 +28,27 @@ void rollbackAnalysis(int ply);
 // over. Tests lower the bound to exercise that path; 0 restores the default.
 void setAnalysisJournalLimit(int entries);
 
+// engine.analysis, through a pointer the compiler cannot see through. The
+// engine state is too large for position-independent code to address its
+// arrays by an index directly, so a loop over entries of several arrays would
+// keep one register per array; from one base they all take the same register.
+inline AnalysisState& analysisInRegister() {
+    AnalysisState* analysis = &engine.analysis;
+    asm("" : "+r"(analysis));
+    return *analysis;
+}
+
 namespace journal {
 
+// The old entries of one view of one point: both sides' lineCodes of the view
+// and the point's combination codes and levels, which every change of a
+// lineCode may change. Most points an update rewrites change in one view only,
+// so a record per view keeps the journal small; a point rewritten in every
+// view takes four.
 struct PointRecord {
-    uint16_t x, y;
-    int lineCodes[2][VIEW_COUNT];
+    uint16_t point; // x * MAX_SIDE + y
+    uint16_t code;  // point * VIEW_COUNT + view, the place of the lineCodes
+    int lineCodes[2];
     int comboCodes[2];
     int threatLevels[2];
 };
@@ -42,7 +58,7 @@ struct CellRecord {
     int value;
 };
 
-constexpr int POINT_CAPACITY = 1 << 15;
+constexpr int POINT_CAPACITY = 1 << 16;
 constexpr int CELL_CAPACITY = 1 << 13;
 
 extern PointRecord points[POINT_CAPACITY];
@@ -57,20 +73,42 @@ void overflow();
 
 } // namespace journal
 
-// Called by updateAnalysis before it rewrites the entries of point (x, y).
+// Records one view of the point at flat index x * MAX_SIDE + y; the caller
+// has made room.
+inline void recordPointView(int point, int view) {
+    using namespace journal;
+    const AnalysisState& an = analysisInRegister();
+    const int code = point * VIEW_COUNT + view;
+    // All read before the record is written, which could alias them.
+    const int black = (&an.lineCodes[0][0][0][0])[code];
+    const int white = (&an.lineCodes[1][0][0][0])[code];
+    const int blackCombo = (&an.comboCodes[0][0][0])[point];
+    const int whiteCombo = (&an.comboCodes[1][0][0])[point];
+    const int blackLevel = (&an.threatLevels[0][0][0])[point];
+    const int whiteLevel = (&an.threatLevels[1][0][0])[point];
+    points[pointTop++] = {uint16_t(point),
+                          uint16_t(code),
+                          {black, white},
+                          {blackCombo, whiteCombo},
+                          {blackLevel, whiteLevel}};
+}
+
+// Called by updateAnalysis before it rewrites the entries of point (x, y) in
+// any view.
 inline void journalPoint(int x, int y) {
     using namespace journal;
     if (openPly < 0) return;
+    if (pointTop + VIEW_COUNT > pointLimit) overflow();
+    for (int d = 0; d < VIEW_COUNT; ++d) recordPointView(x * MAX_SIDE + y, d);
+}
+
+// Called by updateAnalysis before it rewrites the lineCodes of one view of the
+// point at flat index x * MAX_SIDE + y, and its summaries.
+inline void journalPointView(int point, int view) {
+    using namespace journal;
+    if (openPly < 0) return;
     if (pointTop >= pointLimit) overflow();
-    const AnalysisState& an = engine.analysis;
-    PointRecord& r = points[pointTop++];
-    r.x = uint16_t(x);
-    r.y = uint16_t(y);
-    for (int s = 0; s < 2; ++s) {
-        for (int d = 0; d < VIEW_COUNT; ++d) r.lineCodes[s][d] = an.lineCodes[s][x][y][d];
-        r.comboCodes[s] = an.comboCodes[s][x][y];
-        r.threatLevels[s] = an.threatLevels[s][x][y];
-    }
+    recordPointView(point, view);
 }
 
 // Called by updateAnalysis before it rewrites the cached board cell (x, y).
