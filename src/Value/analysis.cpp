@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Value/analysis_undo.h"
 #include "Value/patterns.h"
@@ -322,56 +323,55 @@ void walkView(UpdateContext& ctx, int x, int y, int view) {
     }
 }
 
-// The rows x < n of two grids whose first n cells differ, as bit x. A row of
-// 20 cells is read as five chunks of four, the cells from n on masked out,
-// so that no row needs a loop of its own.
-using IntChunk = int __attribute__((vector_size(16)));
-constexpr int ROW_CHUNKS = MAX_SIDE / 4;
-
-IntChunk loadChunk(const int* p) {
-    IntChunk c;
-    std::memcpy(&c, p, sizeof c);
-    return c;
-}
-
-uint32_t differingRows(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
-                       int n) {
-    IntChunk inside[ROW_CHUNKS];
-    for (int c = 0; c < ROW_CHUNKS; ++c) {
-        const IntChunk lanes = {4 * c, 4 * c + 1, 4 * c + 2, 4 * c + 3};
-        inside[c] = lanes < n;
-    }
+// The cells y < n of each row x < n where two grids differ, as bit y of
+// cells[x]; the result has bit x for each row with any. A row is compared as
+// chunks of four cells, and the lane results are narrowed to bytes so that one
+// movemask takes sixteen of them. Cells 16 .. 19 are read only when the side
+// is larger than 16.
+template <bool WIDE>
+uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
+                          int n, uint32_t (&cells)[MAX_SIDE]) {
+    static_assert(MAX_SIDE == 20);
+    const uint32_t outside = ~((1u << n) - 1);
     uint32_t rows = 0;
     for (int x = 0; x < n; ++x) {
-        IntChunk differs = {0, 0, 0, 0};
-        for (int c = 0; c < ROW_CHUNKS; ++c)
-            differs |= (loadChunk(a[x] + 4 * c) ^ loadChunk(b[x] + 4 * c)) & inside[c];
-        rows |= uint32_t((differs[0] | differs[1] | differs[2] | differs[3]) != 0) << x;
+        auto same = [&](int chunk) {
+            return _mm_cmpeq_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[x] + 4 * chunk)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[x] + 4 * chunk)));
+        };
+        const __m128i first16 =
+            _mm_packs_epi16(_mm_packs_epi32(same(0), same(1)), _mm_packs_epi32(same(2), same(3)));
+        uint32_t equal = uint32_t(_mm_movemask_epi8(first16)) | outside;
+        if (WIDE) {
+            const __m128i last4 = same(4);
+            const __m128i last4Bytes = _mm_packs_epi16(_mm_packs_epi32(last4, last4), last4);
+            equal |= (uint32_t(_mm_movemask_epi8(last4Bytes)) & 0xF) << 16;
+        }
+        cells[x] = ~equal;
+        rows |= uint32_t(cells[x] != 0) << x;
     }
     return rows;
 }
 
-// A changed cell that is empty now is analysed afresh in every view.
-// The cells y of row x that differ from the cached board, as bit y.
-uint32_t differingCells(int x, int n) {
-    uint32_t cells = 0;
-    for (int y = 0; y < n; ++y)
-        cells |= uint32_t(engine.analysis.cachedBoard[x][y] != engine.windowBoard[x][y]) << y;
-    return cells;
+uint32_t differingCells(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
+                        int n, uint32_t (&cells)[MAX_SIDE]) {
+    return n > 16 ? differingCellsOf<true>(a, b, n, cells)
+                  : differingCellsOf<false>(a, b, n, cells);
 }
 
 void markChanges(UpdateContext& ctx) {
     const int n = ctx.n;
-    const uint32_t changedRows = differingRows(engine.analysis.cachedBoard, engine.windowBoard, n);
+    uint32_t rowCells[MAX_SIDE];
+    const uint32_t changedRows =
+        differingCells(engine.analysis.cachedBoard, engine.windowBoard, n, rowCells);
     work.changedRows = changedRows;
-    const uint32_t firstRowCells =
-        changedRows == 0 ? 0 : differingCells(std::countr_zero(changedRows), n);
+    const uint32_t firstRowCells = changedRows == 0 ? 0 : rowCells[std::countr_zero(changedRows)];
     ctx.summariseAtOnce =
         (changedRows & (changedRows - 1)) == 0 && (firstRowCells & (firstRowCells - 1)) == 0;
     for (uint32_t rows = changedRows; rows != 0; rows &= rows - 1) {
         const int x = std::countr_zero(rows);
-        const uint32_t rowCells = rows == changedRows ? firstRowCells : differingCells(x, n);
-        for (uint32_t cells = rowCells; cells != 0; cells &= cells - 1) {
+        for (uint32_t cells = rowCells[x]; cells != 0; cells &= cells - 1) {
             const int y = std::countr_zero(cells);
             journalCell(x, y); // the cached board gets the row at the end
             if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
@@ -684,12 +684,13 @@ LineBoard& lineBoardOfWindow() {
         kept.side = n;
         return kept.board;
     }
-    for (uint32_t rows = differingRows(kept.cells, engine.windowBoard, n); rows != 0;
+    uint32_t rowCells[MAX_SIDE];
+    for (uint32_t rows = differingCells(kept.cells, engine.windowBoard, n, rowCells); rows != 0;
          rows &= rows - 1) {
         const int x = std::countr_zero(rows);
-        for (int y = 0; y < n; ++y) {
+        for (uint32_t cells = rowCells[x]; cells != 0; cells &= cells - 1) {
+            const int y = std::countr_zero(cells);
             const int v = engine.windowBoard[x][y];
-            if (kept.cells[x][y] == v) continue;
             setLineStone(kept.board, x, y, v, n);
             kept.cells[x][y] = v;
         }
