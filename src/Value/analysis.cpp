@@ -51,16 +51,12 @@ constexpr int MAX_SCAN = 5; // cells lineCodeAt reads on each side of the point
 // Step of the flat window-board index (x * 20 + y) per line position, by view.
 constexpr int POSITION_STRIDE[VIEW_COUNT] = {1, MAX_SIDE, 1 - MAX_SIDE, -1 - MAX_SIDE};
 
-// One view line of the window board as stone masks, read once per update (the
-// board does not change during an update): bit p of a forward mask is line
-// position p, bit REVERSED_TOP - p of a reversed mask the same cell. Positions
-// lo .. hi of the line lie inside the window.
+// One view line of the window board, read once per update (the board does
+// not change during an update). Positions lo .. hi of the line lie inside the
+// window.
 constexpr int LINES_PER_VIEW = 2 * MAX_SIDE;
-constexpr int REVERSED_TOP = MAX_SIDE + MAX_SCAN - 1;
 
 struct LineScan {
-    uint32_t black, white;
-    uint32_t blackReversed, whiteReversed;
     // Two bits per cell for positions -5 .. 26, position p at bits 2 (p + 5):
     // a window cell's value & 3 (0 empty, 1 black, 3 white), and CELL_OFF
     // beyond lo .. hi.
@@ -81,69 +77,54 @@ struct LineSpan {
     int line, k, lo, hi;
 };
 
-LineSpan spanOf(int view, int x, int y, int n) {
-    switch (view) {
-    case 0:
+template <int VIEW>
+LineSpan spanOf(int x, int y, int n) {
+    if constexpr (VIEW == 0)
         return {x, y, 0, n - 1};
-    case 1:
+    else if constexpr (VIEW == 1)
         return {y, x, 0, n - 1};
-    case 2:
+    else if constexpr (VIEW == 2)
         return {x + y, y, std::max(x + y - (n - 1), 0), std::min(x + y, n - 1)};
-    default:
+    else
         return {x - y + n, n - 1 - y, std::max(x - y, 0), std::min(x - y + n - 1, n - 1)};
-    }
 }
 
 constexpr uint64_t CELL_OFF = 2;
 constexpr uint64_t ALL_CELLS_OFF = CELL_OFF * 0x5555555555555555;
 
-// The bits of ten reversed.
-constexpr std::array<uint16_t, 1024> REVERSED_TEN = [] {
-    std::array<uint16_t, 1024> t{};
-    for (int b = 0; b < 1024; ++b)
-        for (int i = 0; i < 10; ++i) t[b] |= uint16_t((b >> i & 1) << (9 - i));
-    return t;
-}();
-
-// Bit 2i of v moved to bit i, for i < 32; the odd bits are dropped.
-uint32_t gatherEvenBits(uint64_t v) {
-    v &= 0x5555555555555555;
-    v = (v | v >> 1) & 0x3333333333333333;
-    v = (v | v >> 2) & 0x0F0F0F0F0F0F0F0F;
-    v = (v | v >> 4) & 0x00FF00FF00FF00FF;
-    v = (v | v >> 8) & 0x0000FFFF0000FFFF;
-    return uint32_t(v | v >> 16);
-}
-
-// The 20 low bits in reverse order, moved so that bit p goes to REVERSED_TOP - p.
-uint32_t reversedMask(uint32_t bits) {
-    const uint32_t reversed20 =
-        uint32_t(REVERSED_TEN[bits & 0x3FF]) << 10 | REVERSED_TEN[bits >> 10];
-    return reversed20 << (REVERSED_TOP - (MAX_SIDE - 1));
-}
-
-// The line of view through (x, y), from the cache or read now; k is the
+// The line of VIEW through (x, y), from the cache or read now; k is the
 // point's position on it. The cells are read as two bits each, value & 3,
-// from the far end, and the stone masks taken from those bits.
-const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
-    const LineSpan span = spanOf(view, x, y, n);
+// from the far end.
+template <int VIEW>
+inline __attribute__((always_inline)) const LineScan& lineThroughView(LineCache& cache, int x,
+                                                                      int y, int n, int& k) {
+    const LineSpan span = spanOf<VIEW>(x, y, n);
     k = span.k;
-    LineScan& line = cache.lines[view][span.line];
-    if (cache.built[view] >> span.line & 1) return line;
-    cache.built[view] |= uint64_t(1) << span.line;
-    const int stride = POSITION_STRIDE[view];
+    LineScan& line = cache.lines[VIEW][span.line];
+    if (cache.built[VIEW] >> span.line & 1) return line;
+    cache.built[VIEW] |= uint64_t(1) << span.line;
+    constexpr int stride = POSITION_STRIDE[VIEW];
     const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
-    uint64_t inside = 0; // position p at bits 2 (p - lo)
-    for (int p = span.hi; p >= span.lo; --p, cell -= stride)
-        inside = inside << 2 | uint64_t(*cell & 3);
-    const uint64_t byPosition = inside << (2 * span.lo);
-    const uint32_t black = gatherEvenBits(byPosition & ~(byPosition >> 1));
-    const uint32_t white = gatherEvenBits(byPosition >> 1);
     const int count = span.hi - span.lo + 1;
-    const uint64_t insideCells = ((uint64_t(1) << (2 * count)) - 1) << (2 * (span.lo + MAX_SCAN));
-    const uint64_t cells = byPosition << (2 * MAX_SCAN) | (ALL_CELLS_OFF & ~insideCells);
-    line = {black, white, reversedMask(black), reversedMask(white), cells, span.lo, span.hi};
+    uint64_t inside = 0; // position p at bits 2 (p - lo)
+    for (int i = 0; i < count; ++i, cell -= stride) inside = inside * 4 + uint64_t(*cell & 3);
+    const int shift = 2 * (span.lo + MAX_SCAN);
+    const uint64_t insideCells = ((uint64_t(1) << (2 * count)) - 1) << shift;
+    line = {inside << shift | (ALL_CELLS_OFF & ~insideCells), span.lo, span.hi};
     return line;
+}
+
+const LineScan& lineThrough(LineCache& cache, int view, int x, int y, int n, int& k) {
+    switch (view) {
+    case 0:
+        return lineThroughView<0>(cache, x, y, n, k);
+    case 1:
+        return lineThroughView<1>(cache, x, y, n, k);
+    case 2:
+        return lineThroughView<2>(cache, x, y, n, k);
+    default:
+        return lineThroughView<3>(cache, x, y, n, k);
+    }
 }
 
 // The scans of lineCodeAt over the five cells on one side of the point, for
@@ -252,74 +233,106 @@ struct UpdateContext {
 // scan can reach it: past empty cells and stones of the point's own colour.
 // So a walk takes every point up to and including the first stone it meets,
 // then only empty points and stones of that stone's colour, and stops before
-// the first stone of the other colour or after `reach` points. Bit i of the
-// masks is the point i + 1 positions away from the cell; the walk's points
-// are the low bits of the result.
-uint32_t walkedPoints(uint32_t black, uint32_t white, int steps) {
-    const uint32_t within = (1u << steps) - 1;
-    const uint32_t stones = (black | white) & within;
+// the first stone of the other colour or after `reach` points. The masks are
+// those of the line's cells, one bit (the low one) per cell; `within` holds
+// the positions the walk may take, and the walk goes up the line (AHEAD) or
+// down it.
+constexpr uint64_t CELL_LOW_BITS = 0x5555555555555555;
+
+template <bool AHEAD>
+uint64_t walkedPoints(uint64_t black, uint64_t white, uint64_t within) {
+    const uint64_t stones = (black | white) & within;
     if (stones == 0) return within;
-    const int first = std::countr_zero(stones);
+    const int first = AHEAD ? std::countr_zero(stones) : 63 - std::countl_zero(stones);
     // Beyond the first stone, the colour that ends the walk.
-    const uint32_t enders = (black >> first & 1 ? white : black) & ~((2u << first) - 1) & within;
-    return enders == 0 ? within : (1u << std::countr_zero(enders)) - 1;
+    const uint64_t beyond = AHEAD ? ~((uint64_t(2) << first) - 1) : (uint64_t(1) << first) - 1;
+    const uint64_t enders = (black >> first & 1 ? white : black) & within & beyond;
+    if (enders == 0) return within;
+    if (AHEAD) return within & ((uint64_t(1) << std::countr_zero(enders)) - 1);
+    return within & ~((uint64_t(2) << (63 - std::countl_zero(enders))) - 1);
+}
+
+// The cell bits of a walk in the order the walk meets them: up the line from
+// the lowest bit, or down it from the highest.
+template <bool AHEAD>
+int nextWalked(uint64_t& cells) {
+    if (AHEAD) {
+        const int bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        return bit;
+    }
+    const int bit = 63 - std::countl_zero(cells);
+    cells ^= uint64_t(1) << bit;
+    return bit;
+}
+
+// The position of a cell bit on its line.
+int positionOfBit(int bit) {
+    return (bit >> 1) - MAX_SCAN;
 }
 
 // The empty points the walks reach get their new lineCode of this view at
-// once, from the line's masks; stones among them need nothing (their row
+// once, from the line's cells; stones among them need nothing (their row
 // holds the changed cell or is unchanged).
-void analyseWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, int x, int y,
-                   int dx, int dy, int view, const LineScan& line) {
+template <bool AHEAD>
+void analyseWalked(const UpdateContext& ctx, uint64_t empties, int k, int x, int y, int dx, int dy,
+                   int view, const LineScan& line) {
     const uint8_t bit = uint8_t(1 << view);
-    for (; empties != 0; empties &= empties - 1) {
-        const int i = std::countr_zero(empties) + 1;
-        const int px = x + i * dx, py = y + i * dy;
+    while (empties != 0) {
+        const int position = positionOfBit(nextWalked<AHEAD>(empties));
+        const int px = x + (position - k) * dx, py = y + (position - k) * dy;
         uint8_t& state = listPoint(px, py);
         if (state & bit) continue;
-        analyseAt(line, k + i * step, px, py, view, ctx.tables);
+        analyseAt(line, position, px, py, view, ctx.tables);
         state |= bit;
     }
 }
 
-template <bool RENJU>
-void refreshAtOnce(const UpdateContext& ctx, uint32_t empties, int k, int step, int point,
-                   int pointStep, int view, const LineScan& line);
+template <bool RENJU, bool AHEAD>
+void refreshAtOnce(const UpdateContext& ctx, uint64_t empties, int k, int point, int pointStep,
+                   int view, const LineScan& line);
 
 // The walked points of one direction: summarised at once when only one cell
-// changed, else listed.
-inline void refreshWalked(const UpdateContext& ctx, uint32_t empties, int k, int step, int x, int y,
-                          int dx, int dy, int view, const LineScan& line) {
+// changed, else listed. (dx, dy) is one step up the line.
+template <bool AHEAD>
+inline void refreshWalked(const UpdateContext& ctx, uint64_t empties, int k, int x, int y, int dx,
+                          int dy, int view, const LineScan& line) {
+    if (empties == 0) return;
     if (!ctx.summariseAtOnce)
-        analyseWalked(ctx, empties, k, step, x, y, dx, dy, view, line);
+        analyseWalked<AHEAD>(ctx, empties, k, x, y, dx, dy, view, line);
     else if (engine.renjuRule)
-        refreshAtOnce<true>(ctx, empties, k, step, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
-                            line);
+        refreshAtOnce<true, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+                                   line);
     else
-        refreshAtOnce<false>(ctx, empties, k, step, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
-                             line);
+        refreshAtOnce<false, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+                                    line);
 }
 
 // The direction on the window of one step forward along a line of each view.
 constexpr int FORWARD_DX[VIEW_COUNT] = {0, 1, -1, -1};
 constexpr int FORWARD_DY[VIEW_COUNT] = {1, 0, 1, -1};
 
-void walkView(UpdateContext& ctx, int x, int y, int view) {
+template <int VIEW>
+void walkView(UpdateContext& ctx, int x, int y) {
     int k;
-    const LineScan& line = lineThrough(ctx.lines, view, x, y, ctx.n, k);
-    const int dx = FORWARD_DX[view], dy = FORWARD_DY[view];
-    const uint32_t empty = ~(line.black | line.white);
+    const LineScan& line = lineThroughView<VIEW>(ctx.lines, x, y, ctx.n, k);
+    constexpr int dx = FORWARD_DX[VIEW], dy = FORWARD_DY[VIEW];
+    const uint64_t low = line.cells & CELL_LOW_BITS, high = line.cells >> 1 & CELL_LOW_BITS;
+    const uint64_t black = low & ~high, white = low & high, empty = CELL_LOW_BITS & ~(low | high);
+    const int pointBit = 2 * (k + MAX_SCAN);
     const int ahead = std::min(ctx.reach, line.hi - k);
     if (ahead > 0) {
-        const uint32_t walked = walkedPoints(line.black >> (k + 1), line.white >> (k + 1), ahead);
-        refreshWalked(ctx, walked & empty >> (k + 1), k, 1, x, y, dx, dy, view, line);
+        const uint64_t within =
+            ((uint64_t(1) << (2 * ahead)) - 1) << (pointBit + 2) & CELL_LOW_BITS;
+        const uint64_t walked = walkedPoints<true>(black, white, within);
+        refreshWalked<true>(ctx, walked & empty, k, x, y, dx, dy, VIEW, line);
     }
     const int behind = std::min(ctx.reach, k - line.lo);
     if (behind > 0) {
-        const int shift = REVERSED_TOP + 1 - k; // bit i: position k - 1 - i
-        const uint32_t emptyBehind = ~(line.blackReversed | line.whiteReversed) >> shift;
-        const uint32_t walked =
-            walkedPoints(line.blackReversed >> shift, line.whiteReversed >> shift, behind);
-        refreshWalked(ctx, walked & emptyBehind, k, -1, x, y, -dx, -dy, view, line);
+        const uint64_t within =
+            ((uint64_t(1) << (2 * behind)) - 1) << (pointBit - 2 * behind) & CELL_LOW_BITS;
+        const uint64_t walked = walkedPoints<false>(black, white, within);
+        refreshWalked<false>(ctx, walked & empty, k, x, y, dx, dy, VIEW, line);
     }
 }
 
@@ -375,7 +388,10 @@ void markChanges(UpdateContext& ctx) {
             const int y = std::countr_zero(cells);
             journalCell(x, y); // the cached board gets the row at the end
             if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
-            for (int view = 0; view < VIEW_COUNT; ++view) walkView(ctx, x, y, view);
+            walkView<0>(ctx, x, y);
+            walkView<1>(ctx, x, y);
+            walkView<2>(ctx, x, y);
+            walkView<3>(ctx, x, y);
         }
     }
 }
@@ -786,24 +802,24 @@ __attribute__((noinline)) void analyseListedView(const UpdateContext& ctx, const
 
 // The walk's points when only one cell changed: each needs the new code of
 // this view only, and is journalled, given it and summarised at once. The
-// point i + 1 steps away is at flat index point + (i + 1) * pointStep.
-template <bool RENJU>
-void refreshAtOnce(const UpdateContext& ctx, uint32_t empties, int k, int step, int point,
-                   int pointStep, int view, const LineScan& line) {
+// point at position q of the line is at flat index point + (q - k) * pointStep.
+template <bool RENJU, bool AHEAD>
+void refreshAtOnce(const UpdateContext& ctx, uint64_t empties, int k, int point, int pointStep,
+                   int view, const LineScan& line) {
     AnalysisState& an = analysisInRegister();
     const uint8_t* states = &work.state[0][0];
-    for (; empties != 0; empties &= empties - 1) {
-        const int i = std::countr_zero(empties) + 1;
-        const int p = point + i * pointStep;
-        const int position = k + i * step;
+    while (empties != 0) {
+        const int cellBit = nextWalked<AHEAD>(empties);
+        const int position = positionOfBit(cellBit);
+        const int p = point + (position - k) * pointStep;
         if (states[p] != 0) {
             analyseListedView(ctx, line, position, p, view);
             continue;
         }
         journalPointView(p, view);
-        const int left = LEFT_SCANS[line.cells >> (2 * position) & (SCAN_FIELD - 1)];
-        const int right =
-            RIGHT_SCANS[line.cells >> (2 * (position + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
+        // The five cells on each side of the point.
+        const int left = LEFT_SCANS[line.cells >> (cellBit - 2 * MAX_SCAN) & (SCAN_FIELD - 1)];
+        const int right = RIGHT_SCANS[line.cells >> (cellBit + 2) & (SCAN_FIELD - 1)];
         (&an.lineCodes[0][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(
             patternBytesByScan[ctx.tables.black + (left & 63) * SCAN_EXTENT_CODES + (right & 63)]);
         (&an.lineCodes[1][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "Value/analysis.h"
 #include "core/engine_state.h"
@@ -63,6 +64,67 @@ TEST(UpdateAnalysis, RecomputesOnlyPointsOnTheLinesOfTheChangedCell) {
             const int ny = cy > 0 ? cy - 1 : cy + 1;
             if (engine.windowBoard[cx][ny] == EMPTY) {
                 EXPECT_NE(engine.analysis.lineCodes[0][cx][ny][0], POISON) << "n " << n;
+            }
+        }
+    }
+}
+
+// The points whose line codes a change of (cx, cy) can alter, by the plain
+// rule of the walks: along each of the eight directions at most `reach`
+// points, every point up to and including the first stone, after it only
+// empty points and stones of that stone's colour, stopping at the other colour.
+std::vector<std::vector<bool>> plainWalks(int cx, int cy, int n, int reach) {
+    std::vector<std::vector<bool>> marked(n, std::vector<bool>(n, false));
+    marked[cx][cy] = true;
+    const int steps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
+    for (const auto& step : steps) {
+        int firstStone = EMPTY;
+        for (int i = 1; i <= reach; ++i) {
+            const int x = cx + i * step[0], y = cy + i * step[1];
+            if (x < 0 || y < 0 || x >= n || y >= n) break;
+            const int v = engine.windowBoard[x][y];
+            if (firstStone != EMPTY && v != EMPTY && v != firstStone) break;
+            marked[x][y] = true;
+            if (firstStone == EMPTY) firstStone = v;
+        }
+    }
+    return marked;
+}
+
+// Exactly the empty points of the walks are recomputed after one change, on
+// dense random boards where walks stop at every distance, in every direction
+// and at every edge.
+TEST(UpdateAnalysis, OneChangeRecomputesExactlyTheWalkedPoints) {
+    std::mt19937 rng(31415);
+    for (test::Rule rule : {test::Rule::Free, test::Rule::Exact}) {
+        test::setRule(rule);
+        for (int round = 0; round < 40; ++round) {
+            const int n = 5 + int(rng() % 16);
+            test::setEmptyWindow(n);
+            for (int x = 0; x < n; ++x)
+                for (int y = 0; y < n; ++y) {
+                    const unsigned r = rng() % 6;
+                    engine.windowBoard[x][y] = r == 0 ? BLACK : r == 1 ? WHITE : EMPTY;
+                }
+            invalidateAnalysis();
+            updateAnalysis();
+            for (int change = 0; change < 8; ++change) {
+                const int cx = int(rng() % unsigned(n)), cy = int(rng() % unsigned(n));
+                const int before = engine.windowBoard[cx][cy];
+                engine.windowBoard[cx][cy] = before == EMPTY ? (rng() % 2 ? BLACK : WHITE) : EMPTY;
+                poisonLineCodes();
+                updateAnalysis();
+                const auto marked = plainWalks(cx, cy, n, analysisReach());
+                for (int x = 0; x < n; ++x)
+                    for (int y = 0; y < n; ++y) {
+                        if (engine.windowBoard[x][y] != EMPTY) continue;
+                        int recomputedViews = 0;
+                        for (int d = 0; d < VIEW_COUNT; ++d)
+                            recomputedViews += engine.analysis.lineCodes[1][x][y][d] != POISON;
+                        const int expected = !marked[x][y] ? 0 : x == cx && y == cy ? 4 : 1;
+                        ASSERT_EQ(recomputedViews, expected) << "n " << n << " change " << cx << ","
+                                                             << cy << " at " << x << "," << y;
+                    }
             }
         }
     }
