@@ -148,27 +148,32 @@ constexpr int scanCode(int field, int own, CellAt cellAt, Mark mark) {
     return (1 << cells) - 1 + marks;
 }
 
-constexpr std::array<uint16_t, SCAN_FIELD> LEFT_SCANS = [] {
-    // Field bits 8-9 hold the cell next to the point.
-    auto cellAt = [](int field, int i) { return field >> (2 * (MAX_SCAN - 1 - i)) & 3; };
-    auto mark = [](int marks, int i, bool own) { return marks | int(own) << i; };
-    std::array<uint16_t, SCAN_FIELD> t{};
-    for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
-                                                                   << 6);
-    return t;
-}();
+// The scans are kept as the parts of the pattern-table index they make
+// (the left scan code times SCAN_EXTENT_CODES, the right one as it is), black's
+// in the low half of an entry and white's in the high half, so that the sum of
+// a left and a right entry holds both sides' indices.
+constexpr int SCAN_HALF = 16;
 
-constexpr std::array<uint16_t, SCAN_FIELD> RIGHT_SCANS = [] {
-    // Field bits 0-1 hold the cell next to the point.
-    auto cellAt = [](int field, int i) { return field >> (2 * i) & 3; };
-    auto mark = [](int marks, int, bool own) { return marks * 2 + int(own); };
-    std::array<uint16_t, SCAN_FIELD> t{};
+template <typename CellAt, typename Mark>
+constexpr std::array<uint32_t, SCAN_FIELD> scanTable(CellAt cellAt, Mark mark, int factor) {
+    std::array<uint32_t, SCAN_FIELD> t{};
     for (int f = 0; f < SCAN_FIELD; ++f)
-        t[f] = uint16_t(scanCode(f, BLACK & 3, cellAt, mark) | scanCode(f, WHITE & 3, cellAt, mark)
-                                                                   << 6);
+        t[f] = uint32_t(scanCode(f, BLACK & 3, cellAt, mark) * factor) |
+               uint32_t(scanCode(f, WHITE & 3, cellAt, mark) * factor) << SCAN_HALF;
     return t;
-}();
+}
+
+// Field bits 8-9 hold the cell next to the point.
+constexpr std::array<uint32_t, SCAN_FIELD> LEFT_SCANS =
+    scanTable([](int field, int i) { return field >> (2 * (MAX_SCAN - 1 - i)) & 3; },
+              [](int marks, int i, bool own) { return marks | int(own) << i; }, SCAN_EXTENT_CODES);
+
+// Field bits 0-1 hold the cell next to the point.
+constexpr std::array<uint32_t, SCAN_FIELD> RIGHT_SCANS =
+    scanTable([](int field, int i) { return field >> (2 * i) & 3; },
+              [](int marks, int, bool own) { return marks * 2 + int(own); }, 1);
+
+static_assert((SCAN_EXTENT_CODES - 1) * (SCAN_EXTENT_CODES + 1) < 1 << SCAN_HALF);
 
 // The lineCode of each entry byte (class << 4 | sub-count).
 constexpr std::array<int, 256> CODE_OF_ENTRY = [] {
@@ -192,17 +197,28 @@ RuleTables ruleTables() {
             engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0};
 }
 
+// Both sides' entry bytes of the point whose left five cells start at bit
+// leftShift of a line's cells and whose right five start at rightShift.
+struct EntryPair {
+    uint8_t black, white;
+};
+
+inline __attribute__((always_inline)) EntryPair entriesAt(uint64_t cells, int leftShift,
+                                                          int rightShift, RuleTables tables) {
+    const uint32_t indices = LEFT_SCANS[cells >> leftShift & (SCAN_FIELD - 1)] +
+                             RIGHT_SCANS[cells >> rightShift & (SCAN_FIELD - 1)];
+    return {patternBytesByScan[unsigned(tables.black) + (indices & 0xFFFF)],
+            patternBytesByScan[unsigned(tables.white) + (indices >> SCAN_HALF)]};
+}
+
 // Both sides' lineCodes of the empty point at position k of a line, in view:
 // those of lineCodeAt on the padded line with a black, then a white stone at k.
 inline __attribute__((always_inline)) void analyseAt(const LineScan& line, int k, int x, int y,
                                                      int view, RuleTables tables) {
-    const int left = LEFT_SCANS[line.cells >> (2 * k) & (SCAN_FIELD - 1)];
-    const int right = RIGHT_SCANS[line.cells >> (2 * (k + MAX_SCAN + 1)) & (SCAN_FIELD - 1)];
+    const EntryPair entries = entriesAt(line.cells, 2 * k, 2 * (k + MAX_SCAN + 1), tables);
     auto& lineCodes = engine.analysis.lineCodes;
-    lineCodes[0][x][y][view] = codeOfEntry(
-        patternBytesByScan[tables.black + (left & 63) * SCAN_EXTENT_CODES + (right & 63)]);
-    lineCodes[1][x][y][view] = codeOfEntry(
-        patternBytesByScan[tables.white + (left >> 6) * SCAN_EXTENT_CODES + (right >> 6)]);
+    lineCodes[0][x][y][view] = codeOfEntry(entries.black);
+    lineCodes[1][x][y][view] = codeOfEntry(entries.white);
 }
 
 void analyseView(LineCache& cache, int x, int y, int view, int n, RuleTables tables) {
@@ -594,16 +610,16 @@ constexpr int lineCodeKey(int code) {
 }
 
 // lineCodeKey(first) * 64 + lineCodeKey(second).
-constexpr int lineCodePairKey(int first, int second) {
-    return int(uint32_t(first) * KEY_MULTIPLIER >> 20 | uint32_t(second) * KEY_MULTIPLIER >> 26);
+constexpr uint32_t lineCodePairKey(int first, int second) {
+    return uint32_t(first) * KEY_MULTIPLIER >> 20 | uint32_t(second) * KEY_MULTIPLIER >> 26;
 }
 
 static_assert([] {
     for (int cls = 0; cls < 16; ++cls)
         for (int count = 0; count < 4; ++count) {
             const int code = cls << 16 | count, key = cls << 2 | count;
-            if (lineCodeKey(code) != key || lineCodePairKey(code, 0) != key << 6 ||
-                lineCodePairKey(0, code) != key)
+            if (lineCodeKey(code) != key || lineCodePairKey(code, 0) != uint32_t(key) << 6 ||
+                lineCodePairKey(0, code) != uint32_t(key))
                 return false;
         }
     return true;
@@ -656,8 +672,9 @@ constexpr PairSummaryTables PAIR_SUMMARY = [] {
 // The combination code of the two largest combining values (a repeated value
 // counting twice) and the strongest level of a point's four lines.
 inline __attribute__((always_inline)) ComboLevel comboAndLevel(const int (&codes)[VIEW_COUNT]) {
-    const int first = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[0], codes[1])];
-    const int second = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[2], codes[3])];
+    // Unsigned indices, so that no index needs widening.
+    const uint32_t first = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[0], codes[1])];
+    const uint32_t second = PAIR_SUMMARY.ofKeys[lineCodePairKey(codes[2], codes[3])];
     const int merged = PAIR_SUMMARY.merged[first * LINE_SUMMARIES + second];
     return {merged & 0xFF, merged >> 8};
 }
@@ -818,12 +835,10 @@ void refreshAtOnce(const UpdateContext& ctx, uint64_t empties, int k, int point,
         }
         journalPointView(p, view);
         // The five cells on each side of the point.
-        const int left = LEFT_SCANS[line.cells >> (cellBit - 2 * MAX_SCAN) & (SCAN_FIELD - 1)];
-        const int right = RIGHT_SCANS[line.cells >> (cellBit + 2) & (SCAN_FIELD - 1)];
-        (&an.lineCodes[0][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(
-            patternBytesByScan[ctx.tables.black + (left & 63) * SCAN_EXTENT_CODES + (right & 63)]);
-        (&an.lineCodes[1][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(
-            patternBytesByScan[ctx.tables.white + (left >> 6) * SCAN_EXTENT_CODES + (right >> 6)]);
+        const EntryPair entries =
+            entriesAt(line.cells, cellBit - 2 * MAX_SCAN, cellBit + 2, ctx.tables);
+        (&an.lineCodes[0][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(entries.black);
+        (&an.lineCodes[1][0][0][0])[p * VIEW_COUNT + view] = codeOfEntry(entries.white);
         summariseAt<RENJU>(an, p, *ctx.lineBoard);
     }
 }
