@@ -107,6 +107,7 @@ inline __attribute__((always_inline)) const LineScan& lineThroughView(LineCache&
     const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
     const int count = span.hi - span.lo + 1;
     uint64_t inside = 0; // position p at bits 2 (p - lo)
+#pragma GCC unroll 4
     for (int i = 0; i < count; ++i, cell -= stride) inside = inside * 4 + uint64_t(*cell & 3);
     const int shift = 2 * (span.lo + MAX_SCAN);
     const uint64_t insideCells = ((uint64_t(1) << (2 * count)) - 1) << shift;
