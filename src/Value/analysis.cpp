@@ -684,11 +684,29 @@ struct LineCounts {
     int threes, fours, fives, overlines;
 };
 
+// The threes, fours, fives and overlines of two lines, by lineCodePairKey, in
+// four bits each (four lines count at most 4, 8, 4 and 4 of them): the renju
+// test takes them from the same two pair keys as the summary.
+constexpr int PAIR_COUNT_BITS = 4;
+
+constexpr std::array<uint16_t, LINE_CODE_KEYS* LINE_CODE_KEYS> COUNTS_BY_PAIR = [] {
+    std::array<uint16_t, LINE_CODE_KEYS * LINE_CODE_KEYS> t{};
+    for (int a = 0; a < LINE_CODE_KEYS; ++a)
+        for (int b = 0; b < LINE_CODE_KEYS; ++b) {
+            const uint32_t sum = LINE_COUNTS_BY_KEY[a] + LINE_COUNTS_BY_KEY[b];
+            t[a * LINE_CODE_KEYS + b] = uint16_t(
+                (sum & 0xFF) | (sum >> 8 & 0xFF) << PAIR_COUNT_BITS |
+                (sum >> 16 & 0xFF) << 2 * PAIR_COUNT_BITS | (sum >> 24) << 3 * PAIR_COUNT_BITS);
+        }
+    return t;
+}();
+
 LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
-    const uint32_t sum =
-        LINE_COUNTS_BY_KEY[lineCodeKey(codes[0])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[1])] +
-        LINE_COUNTS_BY_KEY[lineCodeKey(codes[2])] + LINE_COUNTS_BY_KEY[lineCodeKey(codes[3])];
-    return {int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24)};
+    const uint32_t sum = uint32_t(COUNTS_BY_PAIR[lineCodePairKey(codes[0], codes[1])]) +
+                         COUNTS_BY_PAIR[lineCodePairKey(codes[2], codes[3])];
+    constexpr uint32_t field = (1u << PAIR_COUNT_BITS) - 1;
+    return {int(sum & field), int(sum >> PAIR_COUNT_BITS & field),
+            int(sum >> 2 * PAIR_COUNT_BITS & field), int(sum >> 3 * PAIR_COUNT_BITS)};
 }
 
 void storeSide(int side, int x, int y, ComboLevel s) {
