@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -80,12 +81,6 @@ constexpr int neighbourViews[8] = {3, 1, 2, 0, 0, 2, 1, 3};
 // Four points of a row at a time. A row holds 20 cells, so the chunks of a row
 // up to n never leave it; the lanes past n are masked out where they matter.
 using IntChunk = int __attribute__((vector_size(16)));
-
-IntChunk loadChunk(const int* p) {
-    IntChunk c;
-    std::memcpy(&c, p, sizeof c);
-    return c;
-}
 
 // Bit i set where lane i is all ones.
 uint32_t laneMask(IntChunk lanes) {
@@ -179,42 +174,69 @@ constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
     return t;
 }();
 
-// 1 when a lineCode's class is CLASS_DEAD (class 0 in bits 16-19).
-uint32_t deadBit(int code) {
-    return uint32_t((code & 0xF0000) - 1) >> 31;
-}
+// The eight codes are gathered into two chunks by six loads: a load at
+// DEAD_LOAD[i] feeds the lanes set in DEAD_LANES[i] of chunk i / 3, and lane l
+// of chunk c holds the code of neighbour LANE_NEIGHBOUR[4c + l]. Two pairs of
+// the codes lie close enough to share a load.
+constexpr int DEAD_LOAD[6] = {-81, -75, -7, 78, 3, 85};
+constexpr IntChunk DEAD_LANES[6] = {{0xF0000, 0, 0xF0000, 0}, {0, 0xF0000, 0, 0},
+                                    {0, 0, 0, 0xF0000},       {0xF0000, 0, 0, 0xF0000},
+                                    {0, 0xF0000, 0, 0},       {0, 0, 0xF0000, 0}};
+constexpr int LANE_NEIGHBOUR[8] = {0, 2, 1, 3, 5, 4, 7, 6};
 
-// Dead neighbours of a stone next to the window edge, in the pattern layout;
-// only neighbours on the window are read.
-uint32_t deadNeighboursAtEdge(const int* codes, int x, int y, int n) {
-    uint32_t dead = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
-        if (nx >= 0 && nx < n && ny >= 0 && ny < n)
-            dead |= deadBit(codes[NEIGHBOUR_CODE[k]]) << NEIGHBOUR_BIT[k];
-    }
-    return dead;
+constexpr bool deadGatherIsExact() {
+    int fed[8] = {};
+    for (int i = 0; i < 6; ++i)
+        for (int l = 0; l < 4; ++l)
+            if (DEAD_LANES[i][l] != 0) {
+                const int slot = 4 * (i / 3) + l;
+                if (DEAD_LOAD[i] + l != NEIGHBOUR_CODE[LANE_NEIGHBOUR[slot]]) return false;
+                ++fed[slot];
+            }
+    for (int slot = 0; slot < 8; ++slot)
+        if (fed[slot] != 1) return false;
+    return true;
 }
+static_assert(deadGatherIsExact());
 
-// For a stone inside the edge every neighbour is on the window, and the eight
-// lineCodes are read four at a time: neighbour k's code lands in lane k % 4 of
-// a load from NEIGHBOUR_CODE[k] - k % 4, where a mask keeps its class bits.
-constexpr std::array<int, 8> DEAD_LOAD = [] {
-    std::array<int, 8> t{};
-    for (int k = 0; k < 8; ++k) t[k] = NEIGHBOUR_CODE[k] - k % 4;
+// The lane mask of the two chunks (bit 4c + l) in the pattern layout.
+constexpr std::array<uint16_t, 256> DEAD_TO_PATTERN = [] {
+    std::array<uint16_t, 256> t{};
+    for (int m = 0; m < 256; ++m)
+        for (int slot = 0; slot < 8; ++slot)
+            if (m >> slot & 1) t[m] |= uint16_t(1u << NEIGHBOUR_BIT[LANE_NEIGHBOUR[slot]]);
     return t;
 }();
-constexpr IntChunk CLASS_IN_LANE[4] = {
-    {0xF0000, 0, 0, 0}, {0, 0xF0000, 0, 0}, {0, 0, 0xF0000, 0}, {0, 0, 0, 0xF0000}};
 
-uint32_t deadNeighboursInside(const int* codes) {
-    IntChunk before = {0, 0, 0, 0}, after = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        before |= loadChunk(codes + DEAD_LOAD[k]) & CLASS_IN_LANE[k];
-        after |= loadChunk(codes + DEAD_LOAD[k + 4]) & CLASS_IN_LANE[k];
+// A stone on the window's edge has neighbours whose codes lie outside their
+// row of lineCodes, or outside lineCodes altogether, yet always inside the
+// analysis record: its cachedBoard comes before, comboCodes after. Reading
+// them as bytes of the record keeps every stone on one branch-free path; what
+// they hold is never used, as the border marks those neighbours blocked.
+constexpr int LINE_CODES_START = int(offsetof(AnalysisState, lineCodes));
+constexpr int LINE_CODES_END = LINE_CODES_START + int(sizeof(AnalysisState::lineCodes));
+static_assert(LINE_CODES_START + 4 * DEAD_LOAD[0] >= 0);
+static_assert(LINE_CODES_END - 16 + 4 * (DEAD_LOAD[5] + 4) <= int(sizeof(AnalysisState)));
+
+IntChunk loadRecordChunk(const char* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+// Dead neighbours of the stone whose own codes start at `codes`, in the
+// pattern layout.
+uint32_t deadNeighbours(const char* codes) {
+    IntChunk chunk[2];
+    for (int c = 0; c < 2; ++c) {
+        const int* load = DEAD_LOAD + 3 * c;
+        const IntChunk* lanes = DEAD_LANES + 3 * c;
+        chunk[c] = (loadRecordChunk(codes + 4 * load[0]) & lanes[0]) |
+                   (loadRecordChunk(codes + 4 * load[1]) & lanes[1]) |
+                   (loadRecordChunk(codes + 4 * load[2]) & lanes[2]);
     }
     const IntChunk none = {0, 0, 0, 0};
-    return laneMask(before == none) | (laneMask(after == none) << 5);
+    return DEAD_TO_PATTERN[laneMask(chunk[0] == none) | (laneMask(chunk[1] == none) << 4)];
 }
 
 // A stone whose every neighbour is empty and still alive for its side stands
@@ -235,16 +257,14 @@ constexpr std::array<int8_t, 512> PENALTY_BY_PATTERN = [] {
 // The penalties of one side's stones. An occupied neighbour may read as dead
 // (its lineCode is stale): it is blocked anyway.
 int sidePenalties(const StoneRows& rows, int side, int n) {
-    const int* sideCodes = &engine.analysis.lineCodes[side][0][0][0];
+    const char* sideCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
+                            side * int(sizeof(AnalysisState::lineCodes[0]));
     int penalties = 0;
     for (int x = 0; x < n; ++x)
         for (uint32_t stones = rows.stones[side][x]; stones != 0; stones &= stones - 1) {
             const int y = std::countr_zero(stones);
-            const int* codes = sideCodes + (x * MAX_SIDE + y) * VIEW_COUNT;
-            const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
-            const uint32_t dead =
-                inside ? deadNeighboursInside(codes) : deadNeighboursAtEdge(codes, x, y, n);
-            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, y) | dead];
+            const char* codes = sideCodes + (x * MAX_SIDE + y) * VIEW_COUNT * int(sizeof(int));
+            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, y) | deadNeighbours(codes)];
         }
     return penalties;
 }
