@@ -274,44 +274,92 @@ int crowdingTerm(const StoneRows& rows, int a, int n) {
     return sidePenalties(rows, sideIndex(-a), n) - sidePenalties(rows, sideIndex(a), n);
 }
 
-// The weight tables indexed by code | OCCUPIED_BIT (codes are 0 .. 91): an
-// occupied point reads 0, so the pass adds to both sums at every point
-// without a branch (a stone, easily mispredicted, costs no pipeline flush). Adding +0 leaves a sum
-// as it was: the sums start at +0, and no sum of these weights is ever -0.
-constexpr int OCCUPIED_BIT = 128;
-using PaddedWeights = std::array<double, 2 * OCCUPIED_BIT>;
-
-PaddedWeights padded(const double (&weights)[92]) {
-    PaddedWeights t{};
-    for (int code = 0; code < 92; ++code) t[code] = weights[code];
-    return t;
-}
-
-const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
-const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
-
 // The two weight sums over the window in row order, as the rounding of each
-// addition depends on it. Their two chains of additions bound the pass, so
-// the table indices are found straight from the codes, with no arrays between.
+// addition depends on it. Their two chains of additions bound the pass, so it
+// visits only the empty points: a stone would add +0, which leaves a sum as it
+// was (the sums start at +0, and no sum of these weights is ever -0).
 struct WeightSums {
     double justMoved = 0;
     double toMove = 0;
 };
 
-WeightSums weightSums(int own, int other, int n) {
-    const AnalysisState& an = engine.analysis;
-    WeightSums sums;
-    for (int x = 0; x < n; ++x) {
-        const int* board = engine.windowBoard[x];
-        const int* justMovedCodes = an.comboCodes[own][x];
-        const int* toMoveCodes = an.comboCodes[other][x];
-        for (int y = 0; y < n; ++y) {
-            // Stones are 1 and -1, so bit 0 marks them.
-            const unsigned occupied = unsigned(board[y] & 1) * OCCUPIED_BIT;
-            sums.justMoved += justMovedWeights[unsigned(justMovedCodes[y]) | occupied];
-            sums.toMove += toMoveWeights[unsigned(toMoveCodes[y]) | occupied];
+// Adds the weights of the empty points of a chunk of four, whose mask is
+// known when compiled, so the additions run straight. The side to move's codes
+// lie at a fixed distance from the other side's: one pointer walks both.
+template <unsigned EMPTY>
+[[gnu::always_inline]] inline void addChunk(const int* justMovedCodes, std::ptrdiff_t apart,
+                                            WeightSums& sums) {
+    for (unsigned y = 0; y < 4; ++y)
+        if (EMPTY >> y & 1) {
+            sums.justMoved += evalJustMovedWeight[unsigned(justMovedCodes[y])];
+            sums.toMove += evalToMoveWeight[unsigned(justMovedCodes[y + apart])];
+        }
+}
+
+// One row, a chunk of four points at a time, dispatched on its empty points.
+void addRow(const int* justMovedCodes, std::ptrdiff_t apart, uint32_t empty, WeightSums& sums) {
+    for (; empty != 0; empty >>= 4, justMovedCodes += 4) {
+        const int* c = justMovedCodes;
+        switch (empty & 0xF) {
+        case 0x0:
+            break;
+        case 0x1:
+            addChunk<0x1>(c, apart, sums);
+            break;
+        case 0x2:
+            addChunk<0x2>(c, apart, sums);
+            break;
+        case 0x3:
+            addChunk<0x3>(c, apart, sums);
+            break;
+        case 0x4:
+            addChunk<0x4>(c, apart, sums);
+            break;
+        case 0x5:
+            addChunk<0x5>(c, apart, sums);
+            break;
+        case 0x6:
+            addChunk<0x6>(c, apart, sums);
+            break;
+        case 0x7:
+            addChunk<0x7>(c, apart, sums);
+            break;
+        case 0x8:
+            addChunk<0x8>(c, apart, sums);
+            break;
+        case 0x9:
+            addChunk<0x9>(c, apart, sums);
+            break;
+        case 0xA:
+            addChunk<0xA>(c, apart, sums);
+            break;
+        case 0xB:
+            addChunk<0xB>(c, apart, sums);
+            break;
+        case 0xC:
+            addChunk<0xC>(c, apart, sums);
+            break;
+        case 0xD:
+            addChunk<0xD>(c, apart, sums);
+            break;
+        case 0xE:
+            addChunk<0xE>(c, apart, sums);
+            break;
+        default:
+            addChunk<0xF>(c, apart, sums);
+            break;
         }
     }
+}
+
+WeightSums weightSums(const StoneRows& rows, int own, int other, int n) {
+    const AnalysisState& an = engine.analysis;
+    const uint32_t inside = (1u << n) - 1;
+    const std::ptrdiff_t apart = an.comboCodes[other][0] - an.comboCodes[own][0];
+    WeightSums sums;
+    for (int x = 0; x < n; ++x)
+        addRow(an.comboCodes[own][x], apart, inside & ~(rows.stones[0][x] | rows.stones[1][x]),
+               sums);
     return sums;
 }
 
@@ -456,7 +504,7 @@ double evaluate(int a) {
     StoneRows rows;
     findStoneRows(n, rows);
     const int crowding = crowdingTerm(rows, a, n);
-    const WeightSums sums = weightSums(own, other, n);
+    const WeightSums sums = weightSums(rows, own, other, n);
 
     const double d = sums.justMoved - sums.toMove;
     const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
