@@ -503,12 +503,14 @@ double evaluate(int a) {
 
     StoneRows rows;
     findStoneRows(n, rows);
-    const int crowding = crowdingTerm(rows, a, n);
     const WeightSums sums = weightSums(rows, own, other, n);
 
+    // The crowding term counts only where no threat decides the score.
     const double d = sums.justMoved - sums.toMove;
-    const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
-    if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary;
+    const auto ordinary = [&] {
+        return d - toMoveAdvantage + crowdingWeight * crowdingTerm(rows, a, n);
+    };
+    if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary();
 
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
@@ -521,7 +523,7 @@ double evaluate(int a) {
         return -PROVEN_SCORE;
     }
     if (winningFourThree(a)) return -PROVEN_SCORE;
-    return ordinary - THREAT_UNIT * units;
+    return ordinary() - THREAT_UNIT * units;
 }
 
 } // namespace kestrelon
