@@ -257,14 +257,15 @@ constexpr std::array<int8_t, 512> PENALTY_BY_PATTERN = [] {
 // The penalties of one side's stones. An occupied neighbour may read as dead
 // (its lineCode is stale): it is blocked anyway.
 int sidePenalties(const StoneRows& rows, int side, int n) {
-    const char* sideCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
-                            side * int(sizeof(AnalysisState::lineCodes[0]));
+    constexpr std::size_t CELL_BYTES = VIEW_COUNT * sizeof(int);
+    const char* rowCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
+                           side * sizeof(AnalysisState::lineCodes[0]);
     int penalties = 0;
-    for (int x = 0; x < n; ++x)
+    for (int x = 0; x < n; ++x, rowCodes += MAX_SIDE * CELL_BYTES)
         for (uint32_t stones = rows.stones[side][x]; stones != 0; stones &= stones - 1) {
-            const int y = std::countr_zero(stones);
-            const char* codes = sideCodes + (x * MAX_SIDE + y) * VIEW_COUNT * int(sizeof(int));
-            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, y) | deadNeighbours(codes)];
+            const unsigned y = unsigned(std::countr_zero(stones));
+            const uint32_t dead = deadNeighbours(rowCodes + y * CELL_BYTES);
+            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, int(y)) | dead];
         }
     return penalties;
 }
