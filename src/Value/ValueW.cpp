@@ -27,7 +27,7 @@ namespace kestrelon {
 // side to move is one unit (plus 39.5), its open four or double four 16 units,
 // its five point 4096 units; a five point of the side that moved 512 units.
 // clang-format off
-const double evalJustMovedWeight[92] = {
+constexpr double evalJustMovedWeight[92] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -45,7 +45,7 @@ const double evalJustMovedWeight[92] = {
     33554432, 33554432, 33554432, 33554432, 33554432, 33554432,
 };
 
-const double evalToMoveWeight[92] = {
+constexpr double evalToMoveWeight[92] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -435,64 +435,80 @@ bool fourThreeWins(int a, int x, int y) {
     return wins;
 }
 
-// Codes whose weight marks a five point of the side that has just moved, and
-// a four-three point of the side to move.
-struct ThreatCodes {
-    bool fivePoint[92];
-    bool fourThree[92];
-};
-
-ThreatCodes threatCodes() {
-    ThreatCodes t{};
-    for (int code = 0; code < 92; ++code) {
-        t.fivePoint[code] = evalJustMovedWeight[code] >= FIVE_POINT_THRESHOLD;
-        t.fourThree[code] = evalToMoveWeight[code] >= BAND_LIMIT;
-    }
-    return t;
+// The codes whose weight marks a five point of the side that has just moved,
+// and a four-three point of the side to move. The codes rank the line
+// classes, so each set holds every code from its first one on, and a row's
+// threat points are found by comparing its codes four at a time.
+constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
+    int first = 92;
+    while (first > 0 && weights[first - 1] >= limit) --first;
+    for (int code = 0; code < first; ++code)
+        if (weights[code] >= limit) return -1; // not a run up to the last code
+    return first;
 }
 
-const ThreatCodes threatCodeTable = threatCodes();
+constexpr int FIVE_POINT_CODE = firstCodeFrom(evalJustMovedWeight, FIVE_POINT_THRESHOLD);
+constexpr int FOUR_THREE_CODE = firstCodeFrom(evalToMoveWeight, BAND_LIMIT);
+static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < 92);
+static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < 92);
+
+// Bit y set where the code of point y of a row is first or more.
+uint32_t codesFrom(const int* rowCodes, int first) {
+    const IntChunk below = {first - 1, first - 1, first - 1, first - 1};
+    uint32_t found = 0;
+    for (int y = 0; y < MAX_SIDE; y += 4) {
+        IntChunk codes;
+        std::memcpy(&codes, rowCodes + y, sizeof codes);
+        found |= laneMask(codes > below) << y;
+    }
+    return found;
+}
+
+uint32_t emptyPoints(const StoneRows& rows, int x, int n) {
+    return ((1u << n) - 1) & ~(rows.stones[0][x] | rows.stones[1][x]);
+}
 
 // Side a holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a) {
+double blockFivePoint(int a, const StoneRows& rows) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY ||
-                !threatCodeTable.fivePoint[an.comboCodes[own][x][y]])
-                continue;
-            // Under renju black may be unable to block: the point is withheld
-            // as forbidden (code 0), which drives this sum negative.
-            if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
-                                        oppComboValue[an.comboCodes[own][x][y]]) < 0)
-                return PROVEN_SCORE;
-            engine.windowBoard[x][y] = -a;
-            ++engine.windowStones;
-            updateAnalysis();
-            const double r = evaluate(-a);
-            --engine.windowStones;
-            engine.windowBoard[x][y] = EMPTY;
-            return -r;
-        }
+    for (int x = 0; x < n; ++x) {
+        const uint32_t fivePoints =
+            codesFrom(an.comboCodes[own][x], FIVE_POINT_CODE) & emptyPoints(rows, x, n);
+        if (fivePoints == 0) continue;
+        const int y = std::countr_zero(fivePoints);
+        // Under renju black may be unable to block: the point is withheld
+        // as forbidden (code 0), which drives this sum negative.
+        if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
+                                    oppComboValue[an.comboCodes[own][x][y]]) < 0)
+            return PROVEN_SCORE;
+        engine.windowBoard[x][y] = -a;
+        ++engine.windowStones;
+        updateAnalysis();
+        const double r = evaluate(-a);
+        --engine.windowStones;
+        engine.windowBoard[x][y] = EMPTY;
+        return -r;
+    }
     // A sum of 256 threat units cannot arise without a five point of a.
     assert(false && "threat units of a five point without one");
     return -PROVEN_SCORE;
 }
 
 // The side to move holds one or more four-three points: the first that the
-// forced block does not answer with a four wins.
-bool winningFourThree(int a) {
+// forced block does not answer with a four wins. The check puts the stones
+// back, so the stone rows stay true.
+bool winningFourThree(int a, const StoneRows& rows) {
     const int n = engine.windowSide;
     const int other = sideIndex(-a);
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY &&
-                threatCodeTable.fourThree[engine.analysis.comboCodes[other][x][y]] &&
-                fourThreeWins(a, x, y))
-                return true;
+    for (int x = 0; x < n; ++x) {
+        uint32_t points = codesFrom(engine.analysis.comboCodes[other][x], FOUR_THREE_CODE) &
+                          emptyPoints(rows, x, n);
+        for (; points != 0; points &= points - 1)
+            if (fourThreeWins(a, x, std::countr_zero(points))) return true;
+    }
     return false;
 }
 
@@ -516,14 +532,14 @@ double evaluate(int a) {
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a);
+    if (units >= 256) return blockFivePoint(a, rows);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
         assert(false && "threat band 0..255 cannot arise with these weights");
         return -PROVEN_SCORE;
     }
-    if (winningFourThree(a)) return -PROVEN_SCORE;
+    if (winningFourThree(a, rows)) return -PROVEN_SCORE;
     return ordinary() - THREAT_UNIT * units;
 }
 
