@@ -95,7 +95,8 @@ uint32_t laneMask(IntChunk lanes) {
 // The stones of the window by row, per side (bit y of row x), and all stones
 // and off-window points with a border: bit y + 1 of blocked row x + 1 for the
 // point (x, y), x and y from -1 to n. The border rows and bits are set, so a
-// neighbour off the window reads as blocked.
+// neighbour off the window reads as blocked; a blocked row is 22 bits wide,
+// the border filling it up past n.
 struct StoneRows {
     uint32_t stones[2][MAX_SIDE];
     uint32_t blocked[MAX_SIDE + 2];
@@ -143,10 +144,12 @@ RowStones rowStones(const int* row, bool) {
 }
 #endif
 
+constexpr uint32_t ROW_BITS = (1u << (MAX_SIDE + 2)) - 1;
+
 void findStoneRows(int n, StoneRows& out) {
     const uint32_t inside = (1u << n) - 1;
-    const uint32_t border = ~(inside << 1);
-    out.blocked[0] = out.blocked[n + 1] = ~0u;
+    const uint32_t border = ~(inside << 1) & ROW_BITS;
+    out.blocked[0] = out.blocked[n + 1] = ROW_BITS;
     for (int x = 0; x < n; ++x) {
         const RowStones r = rowStones(engine.windowBoard[x], n > 16);
         out.stones[sideIndex(BLACK)][x] = r.blacks & inside;
@@ -158,10 +161,36 @@ void findStoneRows(int n, StoneRows& out) {
 // The blocked neighbours of a stone as a 9-bit pattern of its 3 x 3 block:
 // bits 0-2 the row before (y - 1, y, y + 1), bits 3 and 5 the stone's own row
 // (y - 1, y + 1), bits 6-8 the row after. Bit 4, the stone itself, stays clear.
-uint32_t occupiedNeighbours(const StoneRows& rows, int x, int y) {
-    return ((rows.blocked[x] >> y) & 7) | (((rows.blocked[x + 1] >> y) & 5) << 3) |
-           (((rows.blocked[x + 2] >> y) & 7) << 6);
+//
+// The three blocked rows around a stone's row stand side by side in one word,
+// 21 bits apart: a row is 22 bits wide, and where two rows overlap both hold
+// a border bit, which is always set. The eight neighbour bits are then
+// gathered into the pattern by one multiplication: each row's bits move by
+// one term of GATHER, and no two partial products meet, so nothing carries.
+using RowsAround = uint64_t;
+
+RowsAround rowsAround(const StoneRows& rows, int x) {
+    return RowsAround(rows.blocked[x]) | RowsAround(rows.blocked[x + 1]) << 21 |
+           RowsAround(rows.blocked[x + 2]) << 42;
 }
+
+constexpr RowsAround NEIGHBOUR_MASK = 0b111 | 0b101ull << 21 | 0b111ull << 42;
+constexpr RowsAround GATHER = 1ull << 55 | 1ull << 37 | 1ull << 19;
+
+constexpr uint32_t occupiedNeighbours(RowsAround around, unsigned y) {
+    return uint32_t((((around >> y) & NEIGHBOUR_MASK) * GATHER) >> 55);
+}
+
+constexpr bool gatherIsExact() {
+    for (uint32_t m = 0; m < 512; ++m) {
+        if (m & 16) continue;
+        const RowsAround around = RowsAround(m & 7) | RowsAround(m >> 3 & 5) << 21 |
+                                  RowsAround(m >> 6) << 42 | 1ull << 22;
+        if (occupiedNeighbours(around, 0) != m) return false;
+    }
+    return true;
+}
+static_assert(gatherIsExact());
 
 constexpr int NEIGHBOUR_BIT[8] = {0, 1, 2, 3, 5, 6, 7, 8};
 
@@ -261,12 +290,16 @@ int sidePenalties(const StoneRows& rows, int side, int n) {
     const char* rowCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
                            side * sizeof(AnalysisState::lineCodes[0]);
     int penalties = 0;
-    for (int x = 0; x < n; ++x, rowCodes += MAX_SIDE * CELL_BYTES)
-        for (uint32_t stones = rows.stones[side][x]; stones != 0; stones &= stones - 1) {
+    for (int x = 0; x < n; ++x, rowCodes += MAX_SIDE * CELL_BYTES) {
+        uint32_t stones = rows.stones[side][x];
+        if (stones == 0) continue;
+        const RowsAround around = rowsAround(rows, x);
+        for (; stones != 0; stones &= stones - 1) {
             const unsigned y = unsigned(std::countr_zero(stones));
             const uint32_t dead = deadNeighbours(rowCodes + y * CELL_BYTES);
-            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, int(y)) | dead];
+            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(around, y) | dead];
         }
+    }
     return penalties;
 }
 
