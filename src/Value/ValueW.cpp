@@ -318,82 +318,57 @@ struct WeightSums {
 };
 
 // Adds the weights of the empty points of a chunk of four, whose mask is
-// known when compiled, so the additions run straight. The side to move's codes
-// lie at a fixed distance from the other side's: one pointer walks both.
+// known when compiled, so the additions run straight.
 template <unsigned EMPTY>
-[[gnu::always_inline]] inline void addChunk(const int* justMovedCodes, std::ptrdiff_t apart,
+[[gnu::always_inline]] inline void addChunk(const int* justMovedCodes, const int* toMoveCodes,
                                             WeightSums& sums) {
     for (unsigned y = 0; y < 4; ++y)
         if (EMPTY >> y & 1) {
             sums.justMoved += evalJustMovedWeight[unsigned(justMovedCodes[y])];
-            sums.toMove += evalToMoveWeight[unsigned(justMovedCodes[y + apart])];
+            sums.toMove += evalToMoveWeight[unsigned(toMoveCodes[y])];
         }
 }
 
-// One row, a chunk of four points at a time, dispatched on its empty points.
-void addRow(const int* justMovedCodes, std::ptrdiff_t apart, uint32_t empty, WeightSums& sums) {
-    for (; empty != 0; empty >>= 4, justMovedCodes += 4) {
-        const int* c = justMovedCodes;
+// One row of n points, whose empty ones are marked in `empty`. A row without
+// stones, the most common, runs straight up to its last few points; the rest
+// goes four points at a time, dispatched on their empty points.
+void addRow(const int* j, const int* t, uint32_t empty, int n, WeightSums& sums) {
+    if (empty == (1u << n) - 1) {
+        for (const int* const whole = j + (n & ~3); j != whole; j += 4, t += 4)
+            addChunk<0xF>(j, t, sums);
+        empty = (1u << (n & 3)) - 1;
+    }
+    for (; empty != 0; empty >>= 4, j += 4, t += 4) {
+        // clang-format off
         switch (empty & 0xF) {
-        case 0x0:
-            break;
-        case 0x1:
-            addChunk<0x1>(c, apart, sums);
-            break;
-        case 0x2:
-            addChunk<0x2>(c, apart, sums);
-            break;
-        case 0x3:
-            addChunk<0x3>(c, apart, sums);
-            break;
-        case 0x4:
-            addChunk<0x4>(c, apart, sums);
-            break;
-        case 0x5:
-            addChunk<0x5>(c, apart, sums);
-            break;
-        case 0x6:
-            addChunk<0x6>(c, apart, sums);
-            break;
-        case 0x7:
-            addChunk<0x7>(c, apart, sums);
-            break;
-        case 0x8:
-            addChunk<0x8>(c, apart, sums);
-            break;
-        case 0x9:
-            addChunk<0x9>(c, apart, sums);
-            break;
-        case 0xA:
-            addChunk<0xA>(c, apart, sums);
-            break;
-        case 0xB:
-            addChunk<0xB>(c, apart, sums);
-            break;
-        case 0xC:
-            addChunk<0xC>(c, apart, sums);
-            break;
-        case 0xD:
-            addChunk<0xD>(c, apart, sums);
-            break;
-        case 0xE:
-            addChunk<0xE>(c, apart, sums);
-            break;
-        default:
-            addChunk<0xF>(c, apart, sums);
-            break;
+        case 0x0: break;
+        case 0x1: addChunk<0x1>(j, t, sums); break;
+        case 0x2: addChunk<0x2>(j, t, sums); break;
+        case 0x3: addChunk<0x3>(j, t, sums); break;
+        case 0x4: addChunk<0x4>(j, t, sums); break;
+        case 0x5: addChunk<0x5>(j, t, sums); break;
+        case 0x6: addChunk<0x6>(j, t, sums); break;
+        case 0x7: addChunk<0x7>(j, t, sums); break;
+        case 0x8: addChunk<0x8>(j, t, sums); break;
+        case 0x9: addChunk<0x9>(j, t, sums); break;
+        case 0xA: addChunk<0xA>(j, t, sums); break;
+        case 0xB: addChunk<0xB>(j, t, sums); break;
+        case 0xC: addChunk<0xC>(j, t, sums); break;
+        case 0xD: addChunk<0xD>(j, t, sums); break;
+        case 0xE: addChunk<0xE>(j, t, sums); break;
+        default: addChunk<0xF>(j, t, sums); break;
         }
+        // clang-format on
     }
 }
 
 WeightSums weightSums(const StoneRows& rows, int own, int other, int n) {
     const AnalysisState& an = engine.analysis;
     const uint32_t inside = (1u << n) - 1;
-    const std::ptrdiff_t apart = an.comboCodes[other][0] - an.comboCodes[own][0];
     WeightSums sums;
     for (int x = 0; x < n; ++x)
-        addRow(an.comboCodes[own][x], apart, inside & ~(rows.stones[0][x] | rows.stones[1][x]),
-               sums);
+        addRow(an.comboCodes[own][x], an.comboCodes[other][x],
+               inside & ~(rows.stones[0][x] | rows.stones[1][x]), n, sums);
     return sums;
 }
 
