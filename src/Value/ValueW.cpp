@@ -110,26 +110,28 @@ struct RowStones {
 
 #if defined(__SSE2__)
 // Sixteen cells of -1, 0 or 1 narrowed to bytes (the saturating packs keep
-// them) and compared all at once.
-RowStones stonesOf16(const int* cells, __m128i black, __m128i white) {
+// them): a white stone is the only byte with its sign bit set, and a black
+// one is found by one comparison.
+RowStones stonesOf16(const int* cells, __m128i black) {
     const auto load = [cells](int i) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
     };
     const __m128i bytes =
         _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
     return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black))),
-            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)))};
+            uint32_t(_mm_movemask_epi8(bytes))};
 }
 
 // A whole row of 20 cells; the bits past the window are cleared by the caller.
 RowStones rowStones(const int* row, bool wide) {
-    const __m128i black = _mm_set1_epi8(BLACK), white = _mm_set1_epi8(WHITE);
-    RowStones r = stonesOf16(row, black, white);
+    static_assert(WHITE < 0 && BLACK > 0 && EMPTY == 0);
+    const __m128i black = _mm_set1_epi8(BLACK);
+    RowStones r = stonesOf16(row, black);
     if (wide) {
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tail, tail), _mm_setzero_si128());
         r.blacks |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black)) & 0xF) << 16;
-        r.whites |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)) & 0xF) << 16;
+        r.whites |= uint32_t(_mm_movemask_epi8(bytes) & 0xF) << 16;
     }
     return r;
 }
