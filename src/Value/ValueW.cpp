@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -26,7 +27,7 @@ namespace kestrelon {
 // side to move is one unit (plus 39.5), its open four or double four 16 units,
 // its five point 4096 units; a five point of the side that moved 512 units.
 // clang-format off
-const double evalJustMovedWeight[92] = {
+constexpr double evalJustMovedWeight[92] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -44,7 +45,7 @@ const double evalJustMovedWeight[92] = {
     33554432, 33554432, 33554432, 33554432, 33554432, 33554432,
 };
 
-const double evalToMoveWeight[92] = {
+constexpr double evalToMoveWeight[92] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -81,12 +82,6 @@ constexpr int neighbourViews[8] = {3, 1, 2, 0, 0, 2, 1, 3};
 // up to n never leave it; the lanes past n are masked out where they matter.
 using IntChunk = int __attribute__((vector_size(16)));
 
-IntChunk loadChunk(const int* p) {
-    IntChunk c;
-    std::memcpy(&c, p, sizeof c);
-    return c;
-}
-
 // Bit i set where lane i is all ones.
 uint32_t laneMask(IntChunk lanes) {
 #if defined(__SSE2__)
@@ -100,7 +95,8 @@ uint32_t laneMask(IntChunk lanes) {
 // The stones of the window by row, per side (bit y of row x), and all stones
 // and off-window points with a border: bit y + 1 of blocked row x + 1 for the
 // point (x, y), x and y from -1 to n. The border rows and bits are set, so a
-// neighbour off the window reads as blocked.
+// neighbour off the window reads as blocked; a blocked row is 22 bits wide,
+// the border filling it up past n.
 struct StoneRows {
     uint32_t stones[2][MAX_SIDE];
     uint32_t blocked[MAX_SIDE + 2];
@@ -114,26 +110,28 @@ struct RowStones {
 
 #if defined(__SSE2__)
 // Sixteen cells of -1, 0 or 1 narrowed to bytes (the saturating packs keep
-// them) and compared all at once.
-RowStones stonesOf16(const int* cells, __m128i black, __m128i white) {
+// them): a white stone is the only byte with its sign bit set, and a black
+// one is found by one comparison.
+RowStones stonesOf16(const int* cells, __m128i black) {
     const auto load = [cells](int i) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
     };
     const __m128i bytes =
         _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
     return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black))),
-            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)))};
+            uint32_t(_mm_movemask_epi8(bytes))};
 }
 
 // A whole row of 20 cells; the bits past the window are cleared by the caller.
 RowStones rowStones(const int* row, bool wide) {
-    const __m128i black = _mm_set1_epi8(BLACK), white = _mm_set1_epi8(WHITE);
-    RowStones r = stonesOf16(row, black, white);
+    static_assert(WHITE < 0 && BLACK > 0 && EMPTY == 0);
+    const __m128i black = _mm_set1_epi8(BLACK);
+    RowStones r = stonesOf16(row, black);
     if (wide) {
         const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tail, tail), _mm_setzero_si128());
         r.blacks |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black)) & 0xF) << 16;
-        r.whites |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white)) & 0xF) << 16;
+        r.whites |= uint32_t(_mm_movemask_epi8(bytes) & 0xF) << 16;
     }
     return r;
 }
@@ -148,10 +146,12 @@ RowStones rowStones(const int* row, bool) {
 }
 #endif
 
+constexpr uint32_t ROW_BITS = (1u << (MAX_SIDE + 2)) - 1;
+
 void findStoneRows(int n, StoneRows& out) {
     const uint32_t inside = (1u << n) - 1;
-    const uint32_t border = ~(inside << 1);
-    out.blocked[0] = out.blocked[n + 1] = ~0u;
+    const uint32_t border = ~(inside << 1) & ROW_BITS;
+    out.blocked[0] = out.blocked[n + 1] = ROW_BITS;
     for (int x = 0; x < n; ++x) {
         const RowStones r = rowStones(engine.windowBoard[x], n > 16);
         out.stones[sideIndex(BLACK)][x] = r.blacks & inside;
@@ -163,10 +163,36 @@ void findStoneRows(int n, StoneRows& out) {
 // The blocked neighbours of a stone as a 9-bit pattern of its 3 x 3 block:
 // bits 0-2 the row before (y - 1, y, y + 1), bits 3 and 5 the stone's own row
 // (y - 1, y + 1), bits 6-8 the row after. Bit 4, the stone itself, stays clear.
-uint32_t occupiedNeighbours(const StoneRows& rows, int x, int y) {
-    return ((rows.blocked[x] >> y) & 7) | (((rows.blocked[x + 1] >> y) & 5) << 3) |
-           (((rows.blocked[x + 2] >> y) & 7) << 6);
+//
+// The three blocked rows around a stone's row stand side by side in one word,
+// 21 bits apart: a row is 22 bits wide, and where two rows overlap both hold
+// a border bit, which is always set. The eight neighbour bits are then
+// gathered into the pattern by one multiplication: each row's bits move by
+// one term of GATHER, and no two partial products meet, so nothing carries.
+using RowsAround = uint64_t;
+
+RowsAround rowsAround(const StoneRows& rows, int x) {
+    return RowsAround(rows.blocked[x]) | RowsAround(rows.blocked[x + 1]) << 21 |
+           RowsAround(rows.blocked[x + 2]) << 42;
 }
+
+constexpr RowsAround NEIGHBOUR_MASK = 0b111 | 0b101ull << 21 | 0b111ull << 42;
+constexpr RowsAround GATHER = 1ull << 55 | 1ull << 37 | 1ull << 19;
+
+constexpr uint32_t occupiedNeighbours(RowsAround around, unsigned y) {
+    return uint32_t((((around >> y) & NEIGHBOUR_MASK) * GATHER) >> 55);
+}
+
+constexpr bool gatherIsExact() {
+    for (uint32_t m = 0; m < 512; ++m) {
+        if (m & 16) continue;
+        const RowsAround around = RowsAround(m & 7) | RowsAround(m >> 3 & 5) << 21 |
+                                  RowsAround(m >> 6) << 42 | 1ull << 22;
+        if (occupiedNeighbours(around, 0) != m) return false;
+    }
+    return true;
+}
+static_assert(gatherIsExact());
 
 constexpr int NEIGHBOUR_BIT[8] = {0, 1, 2, 3, 5, 6, 7, 8};
 
@@ -179,42 +205,69 @@ constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
     return t;
 }();
 
-// 1 when a lineCode's class is CLASS_DEAD (class 0 in bits 16-19).
-uint32_t deadBit(int code) {
-    return uint32_t((code & 0xF0000) - 1) >> 31;
-}
+// The eight codes are gathered into two chunks by six loads: a load at
+// DEAD_LOAD[i] feeds the lanes set in DEAD_LANES[i] of chunk i / 3, and lane l
+// of chunk c holds the code of neighbour LANE_NEIGHBOUR[4c + l]. Two pairs of
+// the codes lie close enough to share a load.
+constexpr int DEAD_LOAD[6] = {-81, -75, -7, 78, 3, 85};
+constexpr IntChunk DEAD_LANES[6] = {{0xF0000, 0, 0xF0000, 0}, {0, 0xF0000, 0, 0},
+                                    {0, 0, 0, 0xF0000},       {0xF0000, 0, 0, 0xF0000},
+                                    {0, 0xF0000, 0, 0},       {0, 0, 0xF0000, 0}};
+constexpr int LANE_NEIGHBOUR[8] = {0, 2, 1, 3, 5, 4, 7, 6};
 
-// Dead neighbours of a stone next to the window edge, in the pattern layout;
-// only neighbours on the window are read.
-uint32_t deadNeighboursAtEdge(const int* codes, int x, int y, int n) {
-    uint32_t dead = 0;
-    for (int k = 0; k < 8; ++k) {
-        const int nx = x + neighbourDx[k], ny = y + neighbourDy[k];
-        if (nx >= 0 && nx < n && ny >= 0 && ny < n)
-            dead |= deadBit(codes[NEIGHBOUR_CODE[k]]) << NEIGHBOUR_BIT[k];
-    }
-    return dead;
+constexpr bool deadGatherIsExact() {
+    int fed[8] = {};
+    for (int i = 0; i < 6; ++i)
+        for (int l = 0; l < 4; ++l)
+            if (DEAD_LANES[i][l] != 0) {
+                const int slot = 4 * (i / 3) + l;
+                if (DEAD_LOAD[i] + l != NEIGHBOUR_CODE[LANE_NEIGHBOUR[slot]]) return false;
+                ++fed[slot];
+            }
+    for (int slot = 0; slot < 8; ++slot)
+        if (fed[slot] != 1) return false;
+    return true;
 }
+static_assert(deadGatherIsExact());
 
-// For a stone inside the edge every neighbour is on the window, and the eight
-// lineCodes are read four at a time: neighbour k's code lands in lane k % 4 of
-// a load from NEIGHBOUR_CODE[k] - k % 4, where a mask keeps its class bits.
-constexpr std::array<int, 8> DEAD_LOAD = [] {
-    std::array<int, 8> t{};
-    for (int k = 0; k < 8; ++k) t[k] = NEIGHBOUR_CODE[k] - k % 4;
+// The lane mask of the two chunks (bit 4c + l) in the pattern layout.
+constexpr std::array<uint16_t, 256> DEAD_TO_PATTERN = [] {
+    std::array<uint16_t, 256> t{};
+    for (int m = 0; m < 256; ++m)
+        for (int slot = 0; slot < 8; ++slot)
+            if (m >> slot & 1) t[m] |= uint16_t(1u << NEIGHBOUR_BIT[LANE_NEIGHBOUR[slot]]);
     return t;
 }();
-constexpr IntChunk CLASS_IN_LANE[4] = {
-    {0xF0000, 0, 0, 0}, {0, 0xF0000, 0, 0}, {0, 0, 0xF0000, 0}, {0, 0, 0, 0xF0000}};
 
-uint32_t deadNeighboursInside(const int* codes) {
-    IntChunk before = {0, 0, 0, 0}, after = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        before |= loadChunk(codes + DEAD_LOAD[k]) & CLASS_IN_LANE[k];
-        after |= loadChunk(codes + DEAD_LOAD[k + 4]) & CLASS_IN_LANE[k];
+// A stone on the window's edge has neighbours whose codes lie outside their
+// row of lineCodes, or outside lineCodes altogether, yet always inside the
+// analysis record: its cachedBoard comes before, comboCodes after. Reading
+// them as bytes of the record keeps every stone on one branch-free path; what
+// they hold is never used, as the border marks those neighbours blocked.
+constexpr int LINE_CODES_START = int(offsetof(AnalysisState, lineCodes));
+constexpr int LINE_CODES_END = LINE_CODES_START + int(sizeof(AnalysisState::lineCodes));
+static_assert(LINE_CODES_START + 4 * DEAD_LOAD[0] >= 0);
+static_assert(LINE_CODES_END - 16 + 4 * (DEAD_LOAD[5] + 4) <= int(sizeof(AnalysisState)));
+
+IntChunk loadRecordChunk(const char* p) {
+    IntChunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+// Dead neighbours of the stone whose own codes start at `codes`, in the
+// pattern layout.
+uint32_t deadNeighbours(const char* codes) {
+    IntChunk chunk[2];
+    for (int c = 0; c < 2; ++c) {
+        const int* load = DEAD_LOAD + 3 * c;
+        const IntChunk* lanes = DEAD_LANES + 3 * c;
+        chunk[c] = (loadRecordChunk(codes + 4 * load[0]) & lanes[0]) |
+                   (loadRecordChunk(codes + 4 * load[1]) & lanes[1]) |
+                   (loadRecordChunk(codes + 4 * load[2]) & lanes[2]);
     }
     const IntChunk none = {0, 0, 0, 0};
-    return laneMask(before == none) | (laneMask(after == none) << 5);
+    return DEAD_TO_PATTERN[laneMask(chunk[0] == none) | (laneMask(chunk[1] == none) << 4)];
 }
 
 // A stone whose every neighbour is empty and still alive for its side stands
@@ -235,17 +288,20 @@ constexpr std::array<int8_t, 512> PENALTY_BY_PATTERN = [] {
 // The penalties of one side's stones. An occupied neighbour may read as dead
 // (its lineCode is stale): it is blocked anyway.
 int sidePenalties(const StoneRows& rows, int side, int n) {
-    const int* sideCodes = &engine.analysis.lineCodes[side][0][0][0];
+    constexpr std::size_t CELL_BYTES = VIEW_COUNT * sizeof(int);
+    const char* rowCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
+                           side * sizeof(AnalysisState::lineCodes[0]);
     int penalties = 0;
-    for (int x = 0; x < n; ++x)
-        for (uint32_t stones = rows.stones[side][x]; stones != 0; stones &= stones - 1) {
-            const int y = std::countr_zero(stones);
-            const int* codes = sideCodes + (x * MAX_SIDE + y) * VIEW_COUNT;
-            const bool inside = x > 0 && y > 0 && x < n - 1 && y < n - 1;
-            const uint32_t dead =
-                inside ? deadNeighboursInside(codes) : deadNeighboursAtEdge(codes, x, y, n);
-            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(rows, x, y) | dead];
+    for (int x = 0; x < n; ++x, rowCodes += MAX_SIDE * CELL_BYTES) {
+        uint32_t stones = rows.stones[side][x];
+        if (stones == 0) continue;
+        const RowsAround around = rowsAround(rows, x);
+        for (; stones != 0; stones &= stones - 1) {
+            const unsigned y = unsigned(std::countr_zero(stones));
+            const uint32_t dead = deadNeighbours(rowCodes + y * CELL_BYTES);
+            penalties += PENALTY_BY_PATTERN[occupiedNeighbours(around, y) | dead];
         }
+    }
     return penalties;
 }
 
@@ -254,44 +310,67 @@ int crowdingTerm(const StoneRows& rows, int a, int n) {
     return sidePenalties(rows, sideIndex(-a), n) - sidePenalties(rows, sideIndex(a), n);
 }
 
-// The weight tables indexed by code | OCCUPIED_BIT (codes are 0 .. 91): an
-// occupied point reads 0, so the pass adds to both sums at every point
-// without a branch (a stone, easily mispredicted, costs no pipeline flush). Adding +0 leaves a sum
-// as it was: the sums start at +0, and no sum of these weights is ever -0.
-constexpr int OCCUPIED_BIT = 128;
-using PaddedWeights = std::array<double, 2 * OCCUPIED_BIT>;
-
-PaddedWeights padded(const double (&weights)[92]) {
-    PaddedWeights t{};
-    for (int code = 0; code < 92; ++code) t[code] = weights[code];
-    return t;
-}
-
-const PaddedWeights justMovedWeights = padded(evalJustMovedWeight);
-const PaddedWeights toMoveWeights = padded(evalToMoveWeight);
-
 // The two weight sums over the window in row order, as the rounding of each
-// addition depends on it. Their two chains of additions bound the pass, so
-// the table indices are found straight from the codes, with no arrays between.
+// addition depends on it. Their two chains of additions bound the pass, so it
+// visits only the empty points: a stone would add +0, which leaves a sum as it
+// was (the sums start at +0, and no sum of these weights is ever -0).
 struct WeightSums {
     double justMoved = 0;
     double toMove = 0;
 };
 
-WeightSums weightSums(int own, int other, int n) {
-    const AnalysisState& an = engine.analysis;
-    WeightSums sums;
-    for (int x = 0; x < n; ++x) {
-        const int* board = engine.windowBoard[x];
-        const int* justMovedCodes = an.comboCodes[own][x];
-        const int* toMoveCodes = an.comboCodes[other][x];
-        for (int y = 0; y < n; ++y) {
-            // Stones are 1 and -1, so bit 0 marks them.
-            const unsigned occupied = unsigned(board[y] & 1) * OCCUPIED_BIT;
-            sums.justMoved += justMovedWeights[unsigned(justMovedCodes[y]) | occupied];
-            sums.toMove += toMoveWeights[unsigned(toMoveCodes[y]) | occupied];
+// Adds the weights of the empty points of a chunk of four, whose mask is
+// known when compiled, so the additions run straight.
+template <unsigned EMPTY>
+[[gnu::always_inline]] inline void addChunk(const int* justMovedCodes, const int* toMoveCodes,
+                                            WeightSums& sums) {
+    for (unsigned y = 0; y < 4; ++y)
+        if (EMPTY >> y & 1) {
+            sums.justMoved += evalJustMovedWeight[unsigned(justMovedCodes[y])];
+            sums.toMove += evalToMoveWeight[unsigned(toMoveCodes[y])];
         }
+}
+
+// One row of n points, whose empty ones are marked in `empty`. A row without
+// stones, the most common, runs straight up to its last few points; the rest
+// goes four points at a time, dispatched on their empty points.
+void addRow(const int* j, const int* t, uint32_t empty, int n, WeightSums& sums) {
+    if (empty == (1u << n) - 1) {
+        for (const int* const whole = j + (n & ~3); j != whole; j += 4, t += 4)
+            addChunk<0xF>(j, t, sums);
+        empty = (1u << (n & 3)) - 1;
     }
+    for (; empty != 0; empty >>= 4, j += 4, t += 4) {
+        // clang-format off
+        switch (empty & 0xF) {
+        case 0x0: break;
+        case 0x1: addChunk<0x1>(j, t, sums); break;
+        case 0x2: addChunk<0x2>(j, t, sums); break;
+        case 0x3: addChunk<0x3>(j, t, sums); break;
+        case 0x4: addChunk<0x4>(j, t, sums); break;
+        case 0x5: addChunk<0x5>(j, t, sums); break;
+        case 0x6: addChunk<0x6>(j, t, sums); break;
+        case 0x7: addChunk<0x7>(j, t, sums); break;
+        case 0x8: addChunk<0x8>(j, t, sums); break;
+        case 0x9: addChunk<0x9>(j, t, sums); break;
+        case 0xA: addChunk<0xA>(j, t, sums); break;
+        case 0xB: addChunk<0xB>(j, t, sums); break;
+        case 0xC: addChunk<0xC>(j, t, sums); break;
+        case 0xD: addChunk<0xD>(j, t, sums); break;
+        case 0xE: addChunk<0xE>(j, t, sums); break;
+        default: addChunk<0xF>(j, t, sums); break;
+        }
+        // clang-format on
+    }
+}
+
+WeightSums weightSums(const StoneRows& rows, int own, int other, int n) {
+    const AnalysisState& an = engine.analysis;
+    const uint32_t inside = (1u << n) - 1;
+    WeightSums sums;
+    for (int x = 0; x < n; ++x)
+        addRow(an.comboCodes[own][x], an.comboCodes[other][x],
+               inside & ~(rows.stones[0][x] | rows.stones[1][x]), n, sums);
     return sums;
 }
 
@@ -366,64 +445,80 @@ bool fourThreeWins(int a, int x, int y) {
     return wins;
 }
 
-// Codes whose weight marks a five point of the side that has just moved, and
-// a four-three point of the side to move.
-struct ThreatCodes {
-    bool fivePoint[92];
-    bool fourThree[92];
-};
-
-ThreatCodes threatCodes() {
-    ThreatCodes t{};
-    for (int code = 0; code < 92; ++code) {
-        t.fivePoint[code] = evalJustMovedWeight[code] >= FIVE_POINT_THRESHOLD;
-        t.fourThree[code] = evalToMoveWeight[code] >= BAND_LIMIT;
-    }
-    return t;
+// The codes whose weight marks a five point of the side that has just moved,
+// and a four-three point of the side to move. The codes rank the line
+// classes, so each set holds every code from its first one on, and a row's
+// threat points are found by comparing its codes four at a time.
+constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
+    int first = 92;
+    while (first > 0 && weights[first - 1] >= limit) --first;
+    for (int code = 0; code < first; ++code)
+        if (weights[code] >= limit) return -1; // not a run up to the last code
+    return first;
 }
 
-const ThreatCodes threatCodeTable = threatCodes();
+constexpr int FIVE_POINT_CODE = firstCodeFrom(evalJustMovedWeight, FIVE_POINT_THRESHOLD);
+constexpr int FOUR_THREE_CODE = firstCodeFrom(evalToMoveWeight, BAND_LIMIT);
+static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < 92);
+static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < 92);
+
+// Bit y set where the code of point y of a row is first or more.
+uint32_t codesFrom(const int* rowCodes, int first) {
+    const IntChunk below = {first - 1, first - 1, first - 1, first - 1};
+    uint32_t found = 0;
+    for (int y = 0; y < MAX_SIDE; y += 4) {
+        IntChunk codes;
+        std::memcpy(&codes, rowCodes + y, sizeof codes);
+        found |= laneMask(codes > below) << y;
+    }
+    return found;
+}
+
+uint32_t emptyPoints(const StoneRows& rows, int x, int n) {
+    return ((1u << n) - 1) & ~(rows.stones[0][x] | rows.stones[1][x]);
+}
 
 // Side a holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a) {
+double blockFivePoint(int a, const StoneRows& rows) {
     const int n = engine.windowSide;
     const int own = sideIndex(a), other = sideIndex(-a);
     const AnalysisState& an = engine.analysis;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY ||
-                !threatCodeTable.fivePoint[an.comboCodes[own][x][y]])
-                continue;
-            // Under renju black may be unable to block: the point is withheld
-            // as forbidden (code 0), which drives this sum negative.
-            if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
-                                        oppComboValue[an.comboCodes[own][x][y]]) < 0)
-                return PROVEN_SCORE;
-            engine.windowBoard[x][y] = -a;
-            ++engine.windowStones;
-            updateAnalysis();
-            const double r = evaluate(-a);
-            --engine.windowStones;
-            engine.windowBoard[x][y] = EMPTY;
-            return -r;
-        }
+    for (int x = 0; x < n; ++x) {
+        const uint32_t fivePoints =
+            codesFrom(an.comboCodes[own][x], FIVE_POINT_CODE) & emptyPoints(rows, x, n);
+        if (fivePoints == 0) continue;
+        const int y = std::countr_zero(fivePoints);
+        // Under renju black may be unable to block: the point is withheld
+        // as forbidden (code 0), which drives this sum negative.
+        if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
+                                    oppComboValue[an.comboCodes[own][x][y]]) < 0)
+            return PROVEN_SCORE;
+        engine.windowBoard[x][y] = -a;
+        ++engine.windowStones;
+        updateAnalysis();
+        const double r = evaluate(-a);
+        --engine.windowStones;
+        engine.windowBoard[x][y] = EMPTY;
+        return -r;
+    }
     // A sum of 256 threat units cannot arise without a five point of a.
     assert(false && "threat units of a five point without one");
     return -PROVEN_SCORE;
 }
 
 // The side to move holds one or more four-three points: the first that the
-// forced block does not answer with a four wins.
-bool winningFourThree(int a) {
+// forced block does not answer with a four wins. The check puts the stones
+// back, so the stone rows stay true.
+bool winningFourThree(int a, const StoneRows& rows) {
     const int n = engine.windowSide;
     const int other = sideIndex(-a);
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY &&
-                threatCodeTable.fourThree[engine.analysis.comboCodes[other][x][y]] &&
-                fourThreeWins(a, x, y))
-                return true;
+    for (int x = 0; x < n; ++x) {
+        uint32_t points = codesFrom(engine.analysis.comboCodes[other][x], FOUR_THREE_CODE) &
+                          emptyPoints(rows, x, n);
+        for (; points != 0; points &= points - 1)
+            if (fourThreeWins(a, x, std::countr_zero(points))) return true;
+    }
     return false;
 }
 
@@ -435,25 +530,27 @@ double evaluate(int a) {
 
     StoneRows rows;
     findStoneRows(n, rows);
-    const int crowding = crowdingTerm(rows, a, n);
-    const WeightSums sums = weightSums(own, other, n);
+    const WeightSums sums = weightSums(rows, own, other, n);
 
+    // The crowding term counts only where no threat decides the score.
     const double d = sums.justMoved - sums.toMove;
-    const double ordinary = d - toMoveAdvantage + crowdingWeight * crowding;
-    if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary;
+    const auto ordinary = [&] {
+        return d - toMoveAdvantage + crowdingWeight * crowdingTerm(rows, a, n);
+    };
+    if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary();
 
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a);
+    if (units >= 256) return blockFivePoint(a, rows);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
         assert(false && "threat band 0..255 cannot arise with these weights");
         return -PROVEN_SCORE;
     }
-    if (winningFourThree(a)) return -PROVEN_SCORE;
-    return ordinary - THREAT_UNIT * units;
+    if (winningFourThree(a, rows)) return -PROVEN_SCORE;
+    return ordinary() - THREAT_UNIT * units;
 }
 
 } // namespace kestrelon

@@ -160,9 +160,32 @@ uint64_t bitsOf(double v) {
     return bits;
 }
 
+// Evaluates the window of `rows` under `rule` for both sides with the fast
+// pass and the plain definition, from the same fresh analysis.
+void expectSameAsPlain(const std::vector<std::string>& rows, Rule rule) {
+    static AnalysisState analysed;
+    test::setRule(rule);
+    test::setWindow(rows);
+    invalidateAnalysis();
+    updateAnalysis();
+    analysed = engine.analysis;
+    const int n = int(rows.size());
+    for (int a : {BLACK, WHITE}) {
+        engine.analysis = analysed;
+        const std::vector<std::string> before = test::windowRows();
+        const int stones = engine.windowStones;
+        const double fast = evaluate(a);
+        ASSERT_EQ(test::windowRows(), before);
+        ASSERT_EQ(engine.windowStones, stones);
+        engine.analysis = analysed;
+        const double plain = plainEvaluate(a);
+        ASSERT_EQ(bitsOf(fast), bitsOf(plain))
+            << "n " << n << " side " << a << ": " << fast << " vs " << plain;
+    }
+}
+
 TEST(EvaluateCrossCheck, MatchesThePlainDefinitionOnRandomWindows) {
     std::mt19937 random(20240611);
-    static AnalysisState analysed;
     const int sides[] = {5, 6, 7, 9, 13, 15, 16, 17, 19, 20};
     const double densities[] = {0.03, 0.1, 0.2, 0.35, 0.5};
     const Rule rules[] = {Rule::Free, Rule::Exact, Rule::Renju};
@@ -171,27 +194,31 @@ TEST(EvaluateCrossCheck, MatchesThePlainDefinitionOnRandomWindows) {
         for (int n : sides)
             for (double density : densities)
                 for (Rule rule : rules) {
-                    test::setRule(rule);
-                    test::setWindow(randomRows(random, n, density));
-                    invalidateAnalysis();
-                    updateAnalysis();
-                    analysed = engine.analysis;
-                    for (int a : {BLACK, WHITE}) {
-                        engine.analysis = analysed;
-                        const std::vector<std::string> before = test::windowRows();
-                        const int stones = engine.windowStones;
-                        const double fast = evaluate(a);
-                        ASSERT_EQ(test::windowRows(), before);
-                        ASSERT_EQ(engine.windowStones, stones);
-                        engine.analysis = analysed;
-                        const double plain = plainEvaluate(a);
-                        ASSERT_EQ(bitsOf(fast), bitsOf(plain))
-                            << "n " << n << " density " << density << " side " << a << ": " << fast
-                            << " vs " << plain;
-                    }
+                    expectSameAsPlain(randomRows(random, n, density), rule);
+                    if (HasFatalFailure()) return;
                 }
     // The random windows reach every path of the definition, many times.
     for (int path = ORDINARY; path < PATHS; ++path) EXPECT_GT(pathHits[path], 50) << path;
+}
+
+// Stones on the window's edge have neighbours off the window, whose codes the
+// fast pass reads from outside their rows (and, in the corners of a full-size
+// window, from outside either side's codes). A ring of stones round the edge,
+// with random stones inside, puts every edge and corner cell to the test.
+TEST(EvaluateCrossCheck, MatchesThePlainDefinitionWithStonesAllRoundTheEdge) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> colour(0, 1);
+    for (int n : {5, 15, 16, 19, 20})
+        for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju})
+            for (double density : {0.0, 0.15, 0.4, 1.0}) {
+                std::vector<std::string> rows = randomRows(random, n, density);
+                for (int x = 0; x < n; ++x)
+                    for (int y = 0; y < n; ++y)
+                        if (x == 0 || y == 0 || x == n - 1 || y == n - 1)
+                            rows[x][y] = colour(random) ? 'X' : 'O';
+                expectSameAsPlain(rows, rule);
+                if (HasFatalFailure()) return;
+            }
 }
 
 } // namespace
