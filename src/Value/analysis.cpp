@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "Value/analysis_undo.h"
 #include "Value/patterns.h"
@@ -358,6 +361,7 @@ void walkView(UpdateContext& ctx, int x, int y) {
 // chunks of four cells, and the lane results are narrowed to bytes so that one
 // movemask takes sixteen of them. Cells 16 .. 19 are read only when the side
 // is larger than 16.
+#if defined(__SSE2__)
 template <bool WIDE>
 uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                           int n, uint32_t (&cells)[MAX_SIDE]) {
@@ -383,6 +387,19 @@ uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX
     }
     return rows;
 }
+#else
+template <bool WIDE>
+uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
+                          int n, uint32_t (&cells)[MAX_SIDE]) {
+    uint32_t rows = 0;
+    for (int x = 0; x < n; ++x) {
+        cells[x] = 0;
+        for (int y = 0; y < n; ++y) cells[x] |= uint32_t(a[x][y] != b[x][y]) << y;
+        rows |= uint32_t(cells[x] != 0) << x;
+    }
+    return rows;
+}
+#endif
 
 uint32_t differingCells(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                         int n, uint32_t (&cells)[MAX_SIDE]) {

@@ -34,7 +34,9 @@ void setAnalysisJournalLimit(int entries);
 // keep one register per array; from one base they all take the same register.
 inline AnalysisState& analysisInRegister() {
     AnalysisState* analysis = &engine.analysis;
+#if defined(__GNUC__)
     asm("" : "+r"(analysis));
+#endif
     return *analysis;
 }
 
