@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include <emmintrin.h>
+
 #include "Value/combo_values.h"
 #include "core/engine_state.h"
 
@@ -26,11 +28,37 @@ bool insideWindow(int x, int y, int n) {
     return x >= 0 && x < n && y >= 0 && y < n;
 }
 
-// Per row y, bit x: the stones of the window board.
-void stoneRows(uint32_t (&rows)[MAX_SIDE], int n) {
-    for (int y = 0; y < n; ++y) rows[y] = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) rows[y] |= uint32_t(engine.windowBoard[x][y] != EMPTY) << x;
+// Per row y, bit x: the window cells holding each colour. The board is
+// stored column by column, so the rows are gathered one column at a time,
+// four rows per vector compare over all MAX_SIDE cells of the column. Rows
+// from n on are never read.
+struct ColourRows {
+    uint32_t black[MAX_SIDE];
+    uint32_t white[MAX_SIDE];
+};
+
+void colourRows(ColourRows& rows, int n) {
+    constexpr int LANES = 4, VECTORS = MAX_SIDE / LANES;
+    static_assert(MAX_SIDE % LANES == 0);
+    __m128i black[VECTORS], white[VECTORS];
+    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = _mm_setzero_si128();
+    const __m128i blackStone = _mm_set1_epi32(BLACK), whiteStone = _mm_set1_epi32(WHITE);
+    for (int x = 0; x < n; ++x) {
+        const int* column = engine.windowBoard[x];
+        const __m128i bit = _mm_set1_epi32(int(1u << x));
+        for (int k = 0; k < VECTORS; ++k) {
+            const __m128i cells =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + LANES * k));
+            black[k] =
+                _mm_or_si128(black[k], _mm_and_si128(_mm_cmpeq_epi32(cells, blackStone), bit));
+            white[k] =
+                _mm_or_si128(white[k], _mm_and_si128(_mm_cmpeq_epi32(cells, whiteStone), bit));
+        }
+    }
+    for (int k = 0; k < VECTORS; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.black + LANES * k), black[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.white + LANES * k), white[k]);
+    }
 }
 
 uint32_t rowAt(const uint32_t (&rows)[MAX_SIDE], int y, int n) {
@@ -38,9 +66,9 @@ uint32_t rowAt(const uint32_t (&rows)[MAX_SIDE], int y, int n) {
 }
 
 // The empty cells within the neighbourhood of some stone, row by row.
-void markNeighbourhoods(NodeMoves& node, int n) {
+void markNeighbourhoods(NodeMoves& node, const ColourRows& colours, int n) {
     uint32_t stones[MAX_SIDE];
-    stoneRows(stones, n);
+    for (int y = 0; y < n; ++y) stones[y] = colours.black[y] | colours.white[y];
     const uint32_t window = (1u << n) - 1;
     for (int y = 0; y < n; ++y) {
         uint32_t near = 0; // stones within two rows
@@ -184,14 +212,20 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
     return -1;
 }
 
-void buildFreeRows(NodeMoves& node, int n) {
+// The rows of cells free of the opponent, with the margins of OPENNESS_REACH
+// empty (not free) rows and columns around the window.
+void setFreeRows(NodeMoves& node, const uint32_t (&opponentRows)[MAX_SIDE], int n) {
     constexpr int R = OPENNESS_REACH;
-    const int opponent = -node.mover;
+    const uint32_t window = (1u << n) - 1;
     for (uint32_t& row : node.freeRows) row = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            node.freeRows[y + R] |= uint32_t(engine.windowBoard[x][y] != opponent) << (x + R);
+    for (int y = 0; y < n; ++y) node.freeRows[y + R] = (window & ~opponentRows[y]) << R;
     node.freeRowsBuilt = true;
+}
+
+void buildFreeRows(NodeMoves& node, int n) {
+    ColourRows colours;
+    colourRows(colours, n);
+    setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
 }
 
 // The free run from (x, y) in direction (dx, dy), as four bits (bit s - 1 for
@@ -215,9 +249,12 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     const int n = engine.windowSide;
     node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
-    node.freeRowsBuilt = false;
 
-    markNeighbourhoods(node, n);
+    ColourRows colours;
+    colourRows(colours, n);
+    markNeighbourhoods(node, colours, n);
+    // Built here from the rows at hand, for the ties of the selection.
+    setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
     const ScanSummary summary = scoreCells(node, n);
 
     CandidateVerdicts verdicts;
