@@ -206,7 +206,8 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
                                                      : THREE_COUNTER_FOUR_BONUS;
             const bool hash = q == hashMove;
             if (s >= FIVE_SCORE && !hash) return q;
-            node.list[node.count] = {q, hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET};
+            node.moves[node.count] = q;
+            node.keys[node.count] = hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET;
             node.count += s >= 1;
         }
     return -1;
@@ -236,6 +237,44 @@ int freeRun(const NodeMoves& node, int x, int y, int dx, int dy) {
     for (int s = 1; s <= R; ++s)
         bits |= (node.freeRows[y + R + s * dy] >> (x + R + s * dx) & 1) << (s - 1);
     return std::countr_one(bits);
+}
+
+// The greatest key among the entries from position i on (i < count), four
+// keys per vector step.
+int greatestKeyFrom(const NodeMoves& node, int i) {
+    constexpr int LANES = 4;
+    int j = i;
+    int greatest = node.keys[i];
+    if (j + LANES <= node.count) {
+        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+        for (j += LANES; j + LANES <= node.count; j += LANES) {
+            const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+            const __m128i above = _mm_cmpgt_epi32(keys, top);
+            top = _mm_or_si128(_mm_and_si128(above, keys), _mm_andnot_si128(above, top));
+        }
+        alignas(16) int lanes[LANES];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
+        greatest = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+    }
+    for (; j < node.count; ++j) greatest = std::max(greatest, node.keys[j]);
+    return greatest;
+}
+
+// Calls visit(j) for every position j from i on whose key is key, in list order.
+template <typename Visit>
+void forEachKeyEqual(const NodeMoves& node, int i, int key, Visit visit) {
+    constexpr int LANES = 4;
+    const __m128i wanted = _mm_set1_epi32(key);
+    int j = i;
+    for (; j + LANES <= node.count; j += LANES) {
+        const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+        for (unsigned hits =
+                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(keys, wanted))));
+             hits != 0; hits &= hits - 1)
+            visit(j + std::countr_zero(hits));
+    }
+    for (; j < node.count; ++j)
+        if (node.keys[j] == key) visit(j);
 }
 
 int opennessOf(NodeMoves& node, int q) {
@@ -268,16 +307,20 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
 }
 
 int greatestKeyEntry(const NodeMoves& node) {
-    int best = -1;
-    for (int i = 0; i < node.count; ++i)
-        if (best < 0 || node.list[i].key > node.list[best].key) best = i;
-    return best;
+    if (node.count == 0) return -1;
+    const int greatest = greatestKeyFrom(node, 0);
+    int first = -1;
+    forEachKeyEqual(node, 0, greatest, [&](int j) {
+        if (first < 0) first = j;
+    });
+    return first;
 }
 
 void keepGreatestOnly(NodeMoves& node) {
     const int best = greatestKeyEntry(node);
     if (best < 0) return;
-    node.list[0] = node.list[best];
+    node.moves[0] = node.moves[best];
+    node.keys[0] = node.keys[best];
     node.count = 1;
 }
 
@@ -298,18 +341,25 @@ int candidateOpenness(NodeMoves& node, int q) {
 
 int selectCandidate(NodeMoves& node, int i) {
     // The choice is the first entry of greatest key and, among those, of
-    // greatest openness. Found in two passes: the greatest key without
-    // branches, then openness only where that key is shared.
-    int greatest = node.list[i].key;
-    for (int j = i + 1; j < node.count; ++j) greatest = std::max(greatest, node.list[j].key);
-    int chosen = i;
-    while (node.list[chosen].key != greatest) ++chosen;
-    for (int j = chosen + 1; j < node.count; ++j)
-        if (node.list[j].key == greatest &&
-            opennessOf(node, node.list[j].move) > opennessOf(node, node.list[chosen].move))
+    // greatest openness: the greatest key first, then openness only where
+    // that key is shared.
+    const int greatest = greatestKeyFrom(node, i);
+    int chosen = -1, chosenOpenness = 0;
+    forEachKeyEqual(node, i, greatest, [&](int j) {
+        if (chosen < 0) {
             chosen = j;
-    std::swap(node.list[i], node.list[chosen]);
-    return node.list[i].move;
+            return;
+        }
+        if (chosenOpenness == 0) chosenOpenness = opennessOf(node, node.moves[chosen]);
+        const int open = opennessOf(node, node.moves[j]);
+        if (open > chosenOpenness) {
+            chosen = j;
+            chosenOpenness = open;
+        }
+    });
+    std::swap(node.moves[i], node.moves[chosen]);
+    std::swap(node.keys[i], node.keys[chosen]);
+    return node.moves[i];
 }
 
 namespace {

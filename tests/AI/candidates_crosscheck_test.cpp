@@ -211,8 +211,8 @@ TEST(CandidatesCrossCheck, GenerationMatchesThePlainRules) {
         ASSERT_EQ(got.forcedCount, want.forcedCount) << "trial " << trial;
         ASSERT_EQ(node.count, int(want.moves.size())) << "trial " << trial;
         for (int i = 0; i < node.count; ++i) {
-            ASSERT_EQ(node.list[i].move, want.moves[i]) << "trial " << trial << " entry " << i;
-            ASSERT_EQ(node.list[i].key, want.keys[i]) << "trial " << trial << " entry " << i;
+            ASSERT_EQ(node.moves[i], want.moves[i]) << "trial " << trial << " entry " << i;
+            ASSERT_EQ(node.keys[i], want.keys[i]) << "trial " << trial << " entry " << i;
             ASSERT_EQ(node.moverLevel[want.moves[i]], want.levels[i]) << "trial " << trial;
         }
         fives += want.immediateFive >= 0;
@@ -254,7 +254,8 @@ TEST(CandidatesCrossCheck, SelectionMatchesThePlainScan) {
             const int q = cells[k];
             const int key =
                 rng() % 10 == 0 ? HASH_MOVE_KEY : int(rng() % keyRange) * 97 - ORDINARY_KEY_OFFSET;
-            node.list[node.count++] = {q, key};
+            node.moves[node.count] = q;
+            node.keys[node.count++] = key;
             plain.push_back({q, key});
             openness[q] = 1 + int(rng() % 4);
         }
@@ -263,7 +264,7 @@ TEST(CandidatesCrossCheck, SelectionMatchesThePlainScan) {
             const int want = plainSelect(plain, i, openness);
             ASSERT_EQ(selectCandidate(node, i), want) << "trial " << trial << " step " << i;
             for (int j = i; j < count; ++j)
-                ASSERT_EQ(node.list[j].move, plain[j].move) << "trial " << trial << " step " << i;
+                ASSERT_EQ(node.moves[j], plain[j].move) << "trial " << trial << " step " << i;
         }
     }
 }
