@@ -288,6 +288,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     const int n = engine.windowSide;
     node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
+    node.groupNext = -1;
 
     ColourRows colours;
     colourRows(colours, n);
@@ -322,6 +323,7 @@ void keepGreatestOnly(NodeMoves& node) {
     node.moves[0] = node.moves[best];
     node.keys[0] = node.keys[best];
     node.count = 1;
+    node.groupNext = -1;
 }
 
 int candidateOpenness(NodeMoves& node, int q) {
@@ -339,13 +341,16 @@ int candidateOpenness(NodeMoves& node, int q) {
     return open;
 }
 
-int selectCandidate(NodeMoves& node, int i) {
-    // The choice is the first entry of greatest key and, among those, of
-    // greatest openness: the greatest key first, then openness only where
-    // that key is shared.
-    const int greatest = greatestKeyFrom(node, i);
-    int chosen = -1, chosenOpenness = 0;
-    forEachKeyEqual(node, i, greatest, [&](int j) {
+namespace {
+
+// The tie rule over the entries of the greatest key, visited in list order:
+// the first one, replaced by a later one only when strictly more open.
+struct TieChoice {
+    NodeMoves& node;
+    int chosen = -1;
+    int chosenOpenness = 0;
+
+    void visit(int j) {
         if (chosen < 0) {
             chosen = j;
             return;
@@ -356,7 +361,65 @@ int selectCandidate(NodeMoves& node, int i) {
             chosen = j;
             chosenOpenness = open;
         }
+    }
+};
+
+bool inGroup(const NodeMoves& node, int j) {
+    return node.groupPositions[j / 64] >> (j % 64) & 1;
+}
+void flipInGroup(NodeMoves& node, int j) {
+    node.groupPositions[j / 64] ^= uint64_t(1) << (j % 64);
+}
+
+// Scans the entries from position i on for the greatest key, and records
+// the positions of every entry that holds it.
+void findGroup(NodeMoves& node, int i, TieChoice& choice) {
+    const int greatest = greatestKeyFrom(node, i);
+    std::fill(std::begin(node.groupPositions), std::end(node.groupPositions), 0);
+    node.groupLeft = 0;
+    forEachKeyEqual(node, i, greatest, [&](int j) {
+        flipInGroup(node, j);
+        ++node.groupLeft;
+        choice.visit(j);
     });
+}
+
+// The recorded group in list order.
+void visitGroup(NodeMoves& node, int i, TieChoice& choice) {
+    if (node.groupLeft == 1) {
+        for (int w = i / 64;; ++w)
+            if (node.groupPositions[w] != 0) {
+                choice.chosen = 64 * w + std::countr_zero(node.groupPositions[w]);
+                return;
+            }
+    }
+    for (int w = i / 64; w < GROUP_WORDS; ++w)
+        for (uint64_t bits = node.groupPositions[w]; bits != 0; bits &= bits - 1)
+            choice.visit(64 * w + std::countr_zero(bits));
+}
+
+} // namespace
+
+int selectCandidate(NodeMoves& node, int i) {
+    // The choice is the first entry of greatest key and, among those, of
+    // greatest openness. The entries of that key are consecutive picks, so
+    // their positions are found by one scan and kept for the next picks:
+    // the remaining greatest key stays the same while any of them is left.
+    TieChoice choice{node};
+    if (node.groupNext == i && node.groupLeft > 0)
+        visitGroup(node, i, choice);
+    else
+        findGroup(node, i, choice);
+    const int chosen = choice.chosen;
+    // The chosen entry leaves the group; the exchange moves the entry at i,
+    // if it is in the group, to the chosen one's place.
+    flipInGroup(node, chosen);
+    --node.groupLeft;
+    if (chosen != i && inGroup(node, i)) {
+        flipInGroup(node, i);
+        flipInGroup(node, chosen);
+    }
+    node.groupNext = i + 1;
     std::swap(node.moves[i], node.moves[chosen]);
     std::swap(node.keys[i], node.keys[chosen]);
     return node.moves[i];

@@ -22,6 +22,8 @@ struct Candidate {
 // How far a move's openness looks in each of the eight directions.
 constexpr int OPENNESS_REACH = 4;
 
+constexpr int GROUP_WORDS = (MAX_CELLS + 63) / 64;
+
 // Working data of one node, kept in the searching activation's own frame.
 // Per-cell arrays are indexed by window index; only the first N*N are used.
 struct NodeMoves {
@@ -43,6 +45,12 @@ struct NodeMoves {
     // without it.
     bool freeRowsBuilt;
     uint32_t freeRows[MAX_SIDE + 2 * OPENNESS_REACH];
+    // Bit j: the entry at list position j holds the greatest key among those
+    // not yet picked; valid for the pick at position groupNext (-1: none,
+    // as after any change of the list other than a selection).
+    int groupNext = -1;
+    int groupLeft;
+    uint64_t groupPositions[GROUP_WORDS];
 };
 
 struct CandidateVerdicts {
