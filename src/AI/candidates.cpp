@@ -107,6 +107,8 @@ struct ScanSummary {
     int opponentMax = 0;
     int forcedCount = 0;
     int threeCell = -1; // last cell where the opponent would make an open four
+    int fiveCell = -1;  // first cell, other than the hash move, where the mover makes a five
+    int entriesBeforeFive = 0;
 };
 
 // Visits the open cells in increasing window index (y outer, x inner).
@@ -121,7 +123,10 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
 
 // Written without branches on the score: whether a cell scores above zero
 // follows no pattern a predictor could learn.
-ScanSummary scoreCells(NodeMoves& node, int n) {
+// Also writes the list as collect would when neither the root's allowed set
+// nor an opponent's three adjusts the scores, which is the common case; a
+// five cell is noted, as the list there ends before it.
+ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
     ScanSummary summary;
@@ -141,6 +146,15 @@ ScanSummary scoreCells(NodeMoves& node, int n) {
         const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
         summary.forcedCount += forced;
         if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+
+        const bool hash = q == hashMove;
+        if (s >= FIVE_SCORE && !hash && summary.fiveCell < 0) {
+            summary.fiveCell = q;
+            summary.entriesBeforeFive = node.count;
+        }
+        node.moves[node.count] = q;
+        node.keys[node.count] = hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET;
+        node.count += s >= 1;
     });
     return summary;
 }
@@ -295,7 +309,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     markNeighbourhoods(node, colours, n);
     // Built here from the rows at hand, for the ties of the selection.
     setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
-    const ScanSummary summary = scoreCells(node, n);
+    const ScanSummary summary = scoreCells(node, hashMove, n);
 
     CandidateVerdicts verdicts;
     verdicts.winFlag = summary.moverMax == LEVEL_FIVE || (summary.moverMax == LEVEL_OPEN_FOUR &&
@@ -303,7 +317,15 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     verdicts.forcedCount = summary.forcedCount;
     if (summary.forcedCount == 0 && summary.threeCell >= 0)
         rewardThreeBlocks(node, summary.threeCell, n);
-    verdicts.immediateFive = collect(node, summary, hashMove, isRoot, n);
+    if (isRoot || summary.threeCell >= 0) {
+        node.count = 0;
+        verdicts.immediateFive = collect(node, summary, hashMove, isRoot, n);
+    } else {
+        // The scores stand as scored; the five test does not depend on them
+        // anyway, since no adjustment moves a score across FIVE_SCORE.
+        verdicts.immediateFive = summary.fiveCell;
+        if (summary.fiveCell >= 0) node.count = summary.entriesBeforeFive;
+    }
     return verdicts;
 }
 
