@@ -243,14 +243,33 @@ void buildFreeRows(NodeMoves& node, int n) {
     setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
 }
 
-// The free run from (x, y) in direction (dx, dy), as four bits (bit s - 1 for
-// step s) counted from bit 0.
-int freeRun(const NodeMoves& node, int x, int y, int dx, int dy) {
+// The runs in the six directions off the row, counted together: one byte
+// lane per direction, where bit OPENNESS_REACH of the lane tells whether the
+// cell s steps away is free. rows[k] is the row k below the cell's, shifted
+// so that the cell's own column is bit OPENNESS_REACH. A lane's run goes on
+// while every step so far is free, so ANDing the steps and adding up what is
+// left counts each run's length.
+template <int S>
+uint64_t freeStep(const uint32_t* rows, int x) {
     constexpr int R = OPENNESS_REACH;
-    uint32_t bits = 0;
-    for (int s = 1; s <= R; ++s)
-        bits |= (node.freeRows[y + R + s * dy] >> (x + R + s * dx) & 1) << (s - 1);
-    return std::countr_one(bits);
+    const uint64_t up = rows[-S] >> x, down = rows[S] >> x;
+    // Cells x - S, x, x + S of a row are its bits R - S, R, R + S.
+    return (up << S & uint64_t(1) << R) | (up << 8 & uint64_t(1) << (R + 8)) |
+           (up << (16 - S) & uint64_t(1) << (R + 16)) |
+           (down << (24 + S) & uint64_t(1) << (R + 24)) | (down << 32 & uint64_t(1) << (R + 32)) |
+           (down << (40 - S) & uint64_t(1) << (R + 40));
+}
+
+int offRowRuns(const uint32_t* rows, int x) {
+    static_assert(OPENNESS_REACH == 4);
+    uint64_t run = freeStep<1>(rows, x), total = run;
+    run &= freeStep<2>(rows, x), total += run;
+    run &= freeStep<3>(rows, x), total += run;
+    run &= freeStep<4>(rows, x), total += run;
+    // Each lane holds at most 4, so one multiplication adds the six lanes
+    // into the top one without carries between them.
+    constexpr uint64_t LANES = 0x010101010101;
+    return int(((total >> OPENNESS_REACH) * LANES) >> 40 & 0xFF);
 }
 
 // The greatest key among the entries from position i on (i < count), four
@@ -354,13 +373,11 @@ int candidateOpenness(NodeMoves& node, int q) {
     const int x = q % n, y = q / n;
     constexpr int R = OPENNESS_REACH;
     // Along the row the four cells on each side are one shift away; the
-    // margin keeps every read inside the rows.
-    const uint32_t row = node.freeRows[y + R];
-    int open = 1 + std::countr_one(row >> (x + R + 1) & 0xF) +
-               std::countl_one(uint32_t(row >> x & 0xF) << 28);
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy : {-1, 1}) open += freeRun(node, x, y, dx, dy);
-    return open;
+    // margins keep every read inside the rows.
+    const uint32_t* rows = node.freeRows + y + R;
+    const uint32_t row = rows[0];
+    return 1 + std::countr_one(row >> (x + R + 1) & 0xF) +
+           std::countl_one(uint32_t(row >> x & 0xF) << 28) + offRowRuns(rows, x);
 }
 
 namespace {
