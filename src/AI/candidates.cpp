@@ -61,25 +61,22 @@ void colourRows(ColourRows& rows, int n) {
     }
 }
 
-uint32_t rowAt(const uint32_t (&rows)[MAX_SIDE], int y, int n) {
-    return y >= 0 && y < n ? rows[y] : 0;
-}
-
-// The empty cells within the neighbourhood of some stone, row by row.
+// The empty cells within the neighbourhood of some stone, row by row. The
+// stone rows get three empty rows of margin at each end, so the rows three
+// away are read without bounds tests.
 void markNeighbourhoods(NodeMoves& node, const ColourRows& colours, int n) {
-    uint32_t stones[MAX_SIDE];
-    for (int y = 0; y < n; ++y) stones[y] = colours.black[y] | colours.white[y];
+    constexpr int MARGIN = 3;
+    uint32_t stones[MAX_SIDE + 2 * MARGIN] = {};
+    for (int y = 0; y < n; ++y) stones[y + MARGIN] = colours.black[y] | colours.white[y];
     const uint32_t window = (1u << n) - 1;
     for (int y = 0; y < n; ++y) {
-        uint32_t near = 0; // stones within two rows
-        for (int dy = -2; dy <= 2; ++dy) near |= rowAt(stones, y + dy, n);
+        const uint32_t* at = stones + y + MARGIN;
+        const uint32_t near = at[-2] | at[-1] | at[0] | at[1] | at[2]; // stones within two rows
         uint32_t marked = near | near << 1 | near << 2 | near >> 1 | near >> 2;
-        const uint32_t same = stones[y];
+        const uint32_t same = at[0];
         marked |= same << 3 | same >> 3;
-        for (int dy : {-3, 3}) {
-            const uint32_t far = rowAt(stones, y + dy, n);
-            marked |= far | far << 3 | far >> 3;
-        }
+        const uint32_t far = at[-3] | at[3];
+        marked |= far | far << 3 | far >> 3;
         node.open[y] = marked & window & ~same;
     }
 }
