@@ -133,16 +133,22 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
         node.score[q] = s;
         node.openness[q] = 0;
         const int oppLevel = analysis.threatLevels[opp][x][y];
-        summary.opponentMax = std::max(summary.opponentMax, oppLevel);
-        // Levels count only where the score is positive; 0 leaves the
-        // maximum as it is.
-        const bool counts = s > 0;
-        const int level = counts ? analysis.threatLevels[own][x][y] : 0;
-        node.moverLevel[q] = level;
-        summary.moverMax = std::max(summary.moverMax, level);
-        const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
-        summary.forcedCount += forced;
-        if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+        const int ownLevel = analysis.threatLevels[own][x][y];
+        node.moverLevel[q] = 0;
+        // Most cells are no threat for either side, and then none of the
+        // verdicts changes.
+        if ((oppLevel | ownLevel) != 0) {
+            summary.opponentMax = std::max(summary.opponentMax, oppLevel);
+            // Levels count only where the score is positive; 0 leaves the
+            // maximum as it is.
+            const bool counts = s > 0;
+            const int level = counts ? ownLevel : 0;
+            node.moverLevel[q] = level;
+            summary.moverMax = std::max(summary.moverMax, level);
+            const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
+            summary.forcedCount += forced;
+            if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+        }
 
         const bool hash = q == hashMove;
         if (s >= FIVE_SCORE && !hash && summary.fiveCell < 0) {
