@@ -121,8 +121,9 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
 // Written without branches on the score: whether a cell scores above zero
 // follows no pattern a predictor could learn.
 // Also writes the list as collect would when neither the root's allowed set
-// nor an opponent's three adjusts the scores, which is the common case; a
-// five cell is noted, as the list there ends before it.
+// nor an opponent's three adjusts the scores, which is the common case, but
+// with an ordinary key for the hash move too; a five cell is noted, as the
+// list there ends before it.
 ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
@@ -150,16 +151,26 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
             if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
         }
 
-        const bool hash = q == hashMove;
-        if (s >= FIVE_SCORE && !hash && summary.fiveCell < 0) {
+        if (s >= FIVE_SCORE && q != hashMove && summary.fiveCell < 0) {
             summary.fiveCell = q;
             summary.entriesBeforeFive = node.count;
         }
+        // The hash move's key is set once the list is complete.
         node.moves[node.count] = q;
-        node.keys[node.count] = hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET;
+        node.keys[node.count] = s - ORDINARY_KEY_OFFSET;
         node.count += s >= 1;
     });
     return summary;
+}
+
+// The hash move is at most once in the list.
+void giveHashMoveItsKey(NodeMoves& node, int hashMove) {
+    if (hashMove < 0) return;
+    for (int j = 0; j < node.count; ++j)
+        if (node.moves[j] == hashMove) {
+            node.keys[j] = HASH_MOVE_KEY;
+            return;
+        }
 }
 
 bool isOpenCell(const NodeMoves& node, int x, int y) {
@@ -347,6 +358,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
         // anyway, since no adjustment moves a score across FIVE_SCORE.
         verdicts.immediateFive = summary.fiveCell;
         if (summary.fiveCell >= 0) node.count = summary.entriesBeforeFive;
+        giveHashMoveItsKey(node, hashMove);
     }
     return verdicts;
 }
