@@ -22,6 +22,7 @@ struct Candidate {
 // How far a move's openness looks in each of the eight directions.
 constexpr int OPENNESS_REACH = 4;
 
+// Words of a bit set with one bit per list position.
 constexpr int GROUP_WORDS = (MAX_CELLS + 63) / 64;
 
 // Working data of one node, kept in the searching activation's own frame.
