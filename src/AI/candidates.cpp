@@ -128,6 +128,7 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
     ScanSummary summary;
+    std::fill(node.threeKeep, node.threeKeep + n, 0);
     forEachOpenCell(node, n, [&](int x, int y, int q) {
         const int s = comboValues.own[analysis.comboCodes[own][x][y]] +
                       comboValues.opp[analysis.comboCodes[opp][x][y]];
@@ -145,12 +146,14 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
             const bool counts = s > 0;
             const int level = counts ? ownLevel : 0;
             node.moverLevel[q] = level;
+            if (level >= LEVEL_FOUR) node.threeKeep[y] |= 1u << x;
             summary.moverMax = std::max(summary.moverMax, level);
             const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
             summary.forcedCount += forced;
             if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
         }
 
+        if (s > THREE_IGNORED_MALUS) node.threeKeep[y] |= 1u << x;
         if (s >= FIVE_SCORE && q != hashMove && summary.fiveCell < 0) {
             summary.fiveCell = q;
             summary.entriesBeforeFive = node.count;
@@ -211,8 +214,10 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
             // The cells are empty and next to the three's stones, so open;
             // no other cell's score is ever read.
             WindowPoint point = pointOnLine(view, x, y, points[k], n);
-            if (isOpenCell(node, point.x, point.y))
+            if (isOpenCell(node, point.x, point.y)) {
                 node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+                node.threeKeep[point.y] |= 1u << point.x;
+            }
         }
         return;
     }
@@ -223,8 +228,10 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
 // slot, and only one that scores at least 1 keeps it.
 int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRoot, int n) {
     const int threeShift = summary.threeCell >= 0;
+    // Away from the root, under a three only the kept cells can reach 1.
+    const uint32_t* rows = isRoot ? node.open : node.threeKeep;
     for (int y = 0; y < n; ++y)
-        for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
+        for (uint32_t row = rows[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
             const int q = y * n + x;
             int s = node.score[q];

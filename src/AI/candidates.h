@@ -37,6 +37,10 @@ struct NodeMoves {
     // Per window row y, bit x: the empty cells near a stone (the cells that
     // get a score and may become candidates).
     uint32_t open[MAX_SIDE];
+    // Per row, bit x: the open cells that can stay candidates when an
+    // opponent's three shifts the scores (a recorded level of four or more,
+    // a score above the malus, or a block of the three).
+    uint32_t threeKeep[MAX_SIDE];
     int score[MAX_CELLS];
     int moverLevel[MAX_CELLS]; // where the score is positive, else 0 (open cells only)
     int openness[MAX_CELLS];   // 0 until a tie first needs it (open cells only)
