@@ -290,7 +290,7 @@ SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, boo
     if (verdicts.winFlag) {
         restoreAnalysis();
         const int entry = greatestKeyEntry(node);
-        return {int16_t(WIN_SCORE), int16_t(entry >= 0 ? node.list[entry].move : -1)};
+        return {int16_t(WIN_SCORE), int16_t(entry >= 0 ? node.moves[entry] : -1)};
     }
     if (verdicts.forcedCount > 0 && node.count > 0) keepGreatestOnly(node);
 

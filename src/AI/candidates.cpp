@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include <emmintrin.h>
+
 #include "Value/combo_values.h"
 #include "core/engine_state.h"
 
@@ -26,32 +28,55 @@ bool insideWindow(int x, int y, int n) {
     return x >= 0 && x < n && y >= 0 && y < n;
 }
 
-// Per row y, bit x: the stones of the window board.
-void stoneRows(uint32_t (&rows)[MAX_SIDE], int n) {
-    for (int y = 0; y < n; ++y) rows[y] = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) rows[y] |= uint32_t(engine.windowBoard[x][y] != EMPTY) << x;
+// Per row y, bit x: the window cells holding each colour. The board is
+// stored column by column, so the rows are gathered one column at a time,
+// four rows per vector compare over all MAX_SIDE cells of the column. Rows
+// from n on are never read.
+struct ColourRows {
+    uint32_t black[MAX_SIDE];
+    uint32_t white[MAX_SIDE];
+};
+
+void colourRows(ColourRows& rows, int n) {
+    constexpr int LANES = 4, VECTORS = MAX_SIDE / LANES;
+    static_assert(MAX_SIDE % LANES == 0);
+    __m128i black[VECTORS], white[VECTORS];
+    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = _mm_setzero_si128();
+    const __m128i blackStone = _mm_set1_epi32(BLACK), whiteStone = _mm_set1_epi32(WHITE);
+    for (int x = 0; x < n; ++x) {
+        const int* column = engine.windowBoard[x];
+        const __m128i bit = _mm_set1_epi32(int(1u << x));
+        for (int k = 0; k < VECTORS; ++k) {
+            const __m128i cells =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + LANES * k));
+            black[k] =
+                _mm_or_si128(black[k], _mm_and_si128(_mm_cmpeq_epi32(cells, blackStone), bit));
+            white[k] =
+                _mm_or_si128(white[k], _mm_and_si128(_mm_cmpeq_epi32(cells, whiteStone), bit));
+        }
+    }
+    for (int k = 0; k < VECTORS; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.black + LANES * k), black[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.white + LANES * k), white[k]);
+    }
 }
 
-uint32_t rowAt(const uint32_t (&rows)[MAX_SIDE], int y, int n) {
-    return y >= 0 && y < n ? rows[y] : 0;
-}
-
-// The empty cells within the neighbourhood of some stone, row by row.
-void markNeighbourhoods(NodeMoves& node, int n) {
-    uint32_t stones[MAX_SIDE];
-    stoneRows(stones, n);
+// The empty cells within the neighbourhood of some stone, row by row. The
+// stone rows get three empty rows of margin at each end, so the rows three
+// away are read without bounds tests.
+void markNeighbourhoods(NodeMoves& node, const ColourRows& colours, int n) {
+    constexpr int MARGIN = 3;
+    uint32_t stones[MAX_SIDE + 2 * MARGIN] = {};
+    for (int y = 0; y < n; ++y) stones[y + MARGIN] = colours.black[y] | colours.white[y];
     const uint32_t window = (1u << n) - 1;
     for (int y = 0; y < n; ++y) {
-        uint32_t near = 0; // stones within two rows
-        for (int dy = -2; dy <= 2; ++dy) near |= rowAt(stones, y + dy, n);
+        const uint32_t* at = stones + y + MARGIN;
+        const uint32_t near = at[-2] | at[-1] | at[0] | at[1] | at[2]; // stones within two rows
         uint32_t marked = near | near << 1 | near << 2 | near >> 1 | near >> 2;
-        const uint32_t same = stones[y];
+        const uint32_t same = at[0];
         marked |= same << 3 | same >> 3;
-        for (int dy : {-3, 3}) {
-            const uint32_t far = rowAt(stones, y + dy, n);
-            marked |= far | far << 3 | far >> 3;
-        }
+        const uint32_t far = at[-3] | at[3];
+        marked |= far | far << 3 | far >> 3;
         node.open[y] = marked & window & ~same;
     }
 }
@@ -79,6 +104,8 @@ struct ScanSummary {
     int opponentMax = 0;
     int forcedCount = 0;
     int threeCell = -1; // last cell where the opponent would make an open four
+    int fiveCell = -1;  // first cell, other than the hash move, where the mover makes a five
+    int entriesBeforeFive = 0;
 };
 
 // Visits the open cells in increasing window index (y outer, x inner).
@@ -93,28 +120,60 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
 
 // Written without branches on the score: whether a cell scores above zero
 // follows no pattern a predictor could learn.
-ScanSummary scoreCells(NodeMoves& node, int n) {
+// Also writes the list as collect would when neither the root's allowed set
+// nor an opponent's three adjusts the scores, which is the common case, but
+// with an ordinary key for the hash move too; a five cell is noted, as the
+// list there ends before it.
+ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
     const AnalysisState& analysis = engine.analysis;
     ScanSummary summary;
+    std::fill(node.threeKeep, node.threeKeep + n, 0);
     forEachOpenCell(node, n, [&](int x, int y, int q) {
         const int s = comboValues.own[analysis.comboCodes[own][x][y]] +
                       comboValues.opp[analysis.comboCodes[opp][x][y]];
         node.score[q] = s;
         node.openness[q] = 0;
         const int oppLevel = analysis.threatLevels[opp][x][y];
-        summary.opponentMax = std::max(summary.opponentMax, oppLevel);
-        // Levels count only where the score is positive; 0 leaves the
-        // maximum as it is.
-        const bool counts = s > 0;
-        const int level = counts ? analysis.threatLevels[own][x][y] : 0;
-        node.moverLevel[q] = level;
-        summary.moverMax = std::max(summary.moverMax, level);
-        const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
-        summary.forcedCount += forced;
-        if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+        const int ownLevel = analysis.threatLevels[own][x][y];
+        node.moverLevel[q] = 0;
+        // Most cells are no threat for either side, and then none of the
+        // verdicts changes.
+        if ((oppLevel | ownLevel) != 0) {
+            summary.opponentMax = std::max(summary.opponentMax, oppLevel);
+            // Levels count only where the score is positive; 0 leaves the
+            // maximum as it is.
+            const bool counts = s > 0;
+            const int level = counts ? ownLevel : 0;
+            node.moverLevel[q] = level;
+            if (level >= LEVEL_FOUR) node.threeKeep[y] |= 1u << x;
+            summary.moverMax = std::max(summary.moverMax, level);
+            const bool forced = counts && (oppLevel == LEVEL_FIVE || level >= LEVEL_OPEN_FOUR);
+            summary.forcedCount += forced;
+            if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
+        }
+
+        if (s > THREE_IGNORED_MALUS) node.threeKeep[y] |= 1u << x;
+        if (s >= FIVE_SCORE && q != hashMove && summary.fiveCell < 0) {
+            summary.fiveCell = q;
+            summary.entriesBeforeFive = node.count;
+        }
+        // The hash move's key is set once the list is complete.
+        node.moves[node.count] = q;
+        node.keys[node.count] = s - ORDINARY_KEY_OFFSET;
+        node.count += s >= 1;
     });
     return summary;
+}
+
+// The hash move is at most once in the list.
+void giveHashMoveItsKey(NodeMoves& node, int hashMove) {
+    if (hashMove < 0) return;
+    for (int j = 0; j < node.count; ++j)
+        if (node.moves[j] == hashMove) {
+            node.keys[j] = HASH_MOVE_KEY;
+            return;
+        }
 }
 
 bool isOpenCell(const NodeMoves& node, int x, int y) {
@@ -155,8 +214,10 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
             // The cells are empty and next to the three's stones, so open;
             // no other cell's score is ever read.
             WindowPoint point = pointOnLine(view, x, y, points[k], n);
-            if (isOpenCell(node, point.x, point.y))
+            if (isOpenCell(node, point.x, point.y)) {
                 node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+                node.threeKeep[point.y] |= 1u << point.x;
+            }
         }
         return;
     }
@@ -167,8 +228,10 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
 // slot, and only one that scores at least 1 keeps it.
 int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRoot, int n) {
     const int threeShift = summary.threeCell >= 0;
+    // Away from the root, under a three only the kept cells can reach 1.
+    const uint32_t* rows = isRoot ? node.open : node.threeKeep;
     for (int y = 0; y < n; ++y)
-        for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
+        for (uint32_t row = rows[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
             const int q = y * n + x;
             int s = node.score[q];
@@ -178,30 +241,94 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
                                                      : THREE_COUNTER_FOUR_BONUS;
             const bool hash = q == hashMove;
             if (s >= FIVE_SCORE && !hash) return q;
-            node.list[node.count] = {q, hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET};
+            node.moves[node.count] = q;
+            node.keys[node.count] = hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET;
             node.count += s >= 1;
         }
     return -1;
 }
 
-void buildFreeRows(NodeMoves& node, int n) {
+// The rows of cells free of the opponent, with the margins of OPENNESS_REACH
+// empty (not free) rows and columns around the window.
+void setFreeRows(NodeMoves& node, const uint32_t (&opponentRows)[MAX_SIDE], int n) {
     constexpr int R = OPENNESS_REACH;
-    const int opponent = -node.mover;
+    const uint32_t window = (1u << n) - 1;
     for (uint32_t& row : node.freeRows) row = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            node.freeRows[y + R] |= uint32_t(engine.windowBoard[x][y] != opponent) << (x + R);
+    for (int y = 0; y < n; ++y) node.freeRows[y + R] = (window & ~opponentRows[y]) << R;
     node.freeRowsBuilt = true;
 }
 
-// The free run from (x, y) in direction (dx, dy), as four bits (bit s - 1 for
-// step s) counted from bit 0.
-int freeRun(const NodeMoves& node, int x, int y, int dx, int dy) {
+void buildFreeRows(NodeMoves& node, int n) {
+    ColourRows colours;
+    colourRows(colours, n);
+    setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
+}
+
+// The runs in the six directions off the row, counted together: one byte
+// lane per direction, where bit OPENNESS_REACH of the lane tells whether the
+// cell s steps away is free. rows[k] is the row k below the cell's, shifted
+// so that the cell's own column is bit OPENNESS_REACH. A lane's run goes on
+// while every step so far is free, so ANDing the steps and adding up what is
+// left counts each run's length.
+template <int S>
+uint64_t freeStep(const uint32_t* rows, int x) {
     constexpr int R = OPENNESS_REACH;
-    uint32_t bits = 0;
-    for (int s = 1; s <= R; ++s)
-        bits |= (node.freeRows[y + R + s * dy] >> (x + R + s * dx) & 1) << (s - 1);
-    return std::countr_one(bits);
+    const uint64_t up = rows[-S] >> x, down = rows[S] >> x;
+    // Cells x - S, x, x + S of a row are its bits R - S, R, R + S.
+    return (up << S & uint64_t(1) << R) | (up << 8 & uint64_t(1) << (R + 8)) |
+           (up << (16 - S) & uint64_t(1) << (R + 16)) |
+           (down << (24 + S) & uint64_t(1) << (R + 24)) | (down << 32 & uint64_t(1) << (R + 32)) |
+           (down << (40 - S) & uint64_t(1) << (R + 40));
+}
+
+int offRowRuns(const uint32_t* rows, int x) {
+    static_assert(OPENNESS_REACH == 4);
+    uint64_t run = freeStep<1>(rows, x), total = run;
+    run &= freeStep<2>(rows, x), total += run;
+    run &= freeStep<3>(rows, x), total += run;
+    run &= freeStep<4>(rows, x), total += run;
+    // Each lane holds at most 4, so one multiplication adds the six lanes
+    // into the top one without carries between them.
+    constexpr uint64_t LANES = 0x010101010101;
+    return int(((total >> OPENNESS_REACH) * LANES) >> 40 & 0xFF);
+}
+
+// The greatest key among the entries from position i on (i < count), four
+// keys per vector step.
+int greatestKeyFrom(const NodeMoves& node, int i) {
+    constexpr int LANES = 4;
+    int j = i;
+    int greatest = node.keys[i];
+    if (j + LANES <= node.count) {
+        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+        for (j += LANES; j + LANES <= node.count; j += LANES) {
+            const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+            const __m128i above = _mm_cmpgt_epi32(keys, top);
+            top = _mm_or_si128(_mm_and_si128(above, keys), _mm_andnot_si128(above, top));
+        }
+        alignas(16) int lanes[LANES];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
+        greatest = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+    }
+    for (; j < node.count; ++j) greatest = std::max(greatest, node.keys[j]);
+    return greatest;
+}
+
+// Calls visit(j) for every position j from i on whose key is key, in list order.
+template <typename Visit>
+void forEachKeyEqual(const NodeMoves& node, int i, int key, Visit visit) {
+    constexpr int LANES = 4;
+    const __m128i wanted = _mm_set1_epi32(key);
+    int j = i;
+    for (; j + LANES <= node.count; j += LANES) {
+        const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
+        for (unsigned hits =
+                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(keys, wanted))));
+             hits != 0; hits &= hits - 1)
+            visit(j + std::countr_zero(hits));
+    }
+    for (; j < node.count; ++j)
+        if (node.keys[j] == key) visit(j);
 }
 
 int opennessOf(NodeMoves& node, int q) {
@@ -215,10 +342,14 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     const int n = engine.windowSide;
     node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
-    node.freeRowsBuilt = false;
+    node.groupNext = -1;
 
-    markNeighbourhoods(node, n);
-    const ScanSummary summary = scoreCells(node, n);
+    ColourRows colours;
+    colourRows(colours, n);
+    markNeighbourhoods(node, colours, n);
+    // Built here from the rows at hand, for the ties of the selection.
+    setFreeRows(node, node.mover == BLACK ? colours.white : colours.black, n);
+    const ScanSummary summary = scoreCells(node, hashMove, n);
 
     CandidateVerdicts verdicts;
     verdicts.winFlag = summary.moverMax == LEVEL_FIVE || (summary.moverMax == LEVEL_OPEN_FOUR &&
@@ -226,22 +357,36 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     verdicts.forcedCount = summary.forcedCount;
     if (summary.forcedCount == 0 && summary.threeCell >= 0)
         rewardThreeBlocks(node, summary.threeCell, n);
-    verdicts.immediateFive = collect(node, summary, hashMove, isRoot, n);
+    if (isRoot || summary.threeCell >= 0) {
+        node.count = 0;
+        verdicts.immediateFive = collect(node, summary, hashMove, isRoot, n);
+    } else {
+        // The scores stand as scored; the five test does not depend on them
+        // anyway, since no adjustment moves a score across FIVE_SCORE.
+        verdicts.immediateFive = summary.fiveCell;
+        if (summary.fiveCell >= 0) node.count = summary.entriesBeforeFive;
+        giveHashMoveItsKey(node, hashMove);
+    }
     return verdicts;
 }
 
 int greatestKeyEntry(const NodeMoves& node) {
-    int best = -1;
-    for (int i = 0; i < node.count; ++i)
-        if (best < 0 || node.list[i].key > node.list[best].key) best = i;
-    return best;
+    if (node.count == 0) return -1;
+    const int greatest = greatestKeyFrom(node, 0);
+    int first = -1;
+    forEachKeyEqual(node, 0, greatest, [&](int j) {
+        if (first < 0) first = j;
+    });
+    return first;
 }
 
 void keepGreatestOnly(NodeMoves& node) {
     const int best = greatestKeyEntry(node);
     if (best < 0) return;
-    node.list[0] = node.list[best];
+    node.moves[0] = node.moves[best];
+    node.keys[0] = node.keys[best];
     node.count = 1;
+    node.groupNext = -1;
 }
 
 int candidateOpenness(NodeMoves& node, int q) {
@@ -250,29 +395,95 @@ int candidateOpenness(NodeMoves& node, int q) {
     const int x = q % n, y = q / n;
     constexpr int R = OPENNESS_REACH;
     // Along the row the four cells on each side are one shift away; the
-    // margin keeps every read inside the rows.
-    const uint32_t row = node.freeRows[y + R];
-    int open = 1 + std::countr_one(row >> (x + R + 1) & 0xF) +
-               std::countl_one(uint32_t(row >> x & 0xF) << 28);
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy : {-1, 1}) open += freeRun(node, x, y, dx, dy);
-    return open;
+    // margins keep every read inside the rows.
+    const uint32_t* rows = node.freeRows + y + R;
+    const uint32_t row = rows[0];
+    return 1 + std::countr_one(row >> (x + R + 1) & 0xF) +
+           std::countl_one(uint32_t(row >> x & 0xF) << 28) + offRowRuns(rows, x);
 }
+
+namespace {
+
+// The tie rule over the entries of the greatest key, visited in list order:
+// the first one, replaced by a later one only when strictly more open.
+struct TieChoice {
+    NodeMoves& node;
+    int chosen = -1;
+    int chosenOpenness = 0;
+
+    void visit(int j) {
+        if (chosen < 0) {
+            chosen = j;
+            return;
+        }
+        if (chosenOpenness == 0) chosenOpenness = opennessOf(node, node.moves[chosen]);
+        const int open = opennessOf(node, node.moves[j]);
+        if (open > chosenOpenness) {
+            chosen = j;
+            chosenOpenness = open;
+        }
+    }
+};
+
+bool inGroup(const NodeMoves& node, int j) {
+    return node.groupPositions[j / 64] >> (j % 64) & 1;
+}
+void flipInGroup(NodeMoves& node, int j) {
+    node.groupPositions[j / 64] ^= uint64_t(1) << (j % 64);
+}
+
+// Scans the entries from position i on for the greatest key, and records
+// the positions of every entry that holds it.
+void findGroup(NodeMoves& node, int i, TieChoice& choice) {
+    const int greatest = greatestKeyFrom(node, i);
+    std::fill(std::begin(node.groupPositions), std::end(node.groupPositions), 0);
+    node.groupLeft = 0;
+    forEachKeyEqual(node, i, greatest, [&](int j) {
+        flipInGroup(node, j);
+        ++node.groupLeft;
+        choice.visit(j);
+    });
+}
+
+// The recorded group in list order.
+void visitGroup(NodeMoves& node, int i, TieChoice& choice) {
+    if (node.groupLeft == 1) {
+        for (int w = i / 64;; ++w)
+            if (node.groupPositions[w] != 0) {
+                choice.chosen = 64 * w + std::countr_zero(node.groupPositions[w]);
+                return;
+            }
+    }
+    for (int w = i / 64; w < GROUP_WORDS; ++w)
+        for (uint64_t bits = node.groupPositions[w]; bits != 0; bits &= bits - 1)
+            choice.visit(64 * w + std::countr_zero(bits));
+}
+
+} // namespace
 
 int selectCandidate(NodeMoves& node, int i) {
     // The choice is the first entry of greatest key and, among those, of
-    // greatest openness. Found in two passes: the greatest key without
-    // branches, then openness only where that key is shared.
-    int greatest = node.list[i].key;
-    for (int j = i + 1; j < node.count; ++j) greatest = std::max(greatest, node.list[j].key);
-    int chosen = i;
-    while (node.list[chosen].key != greatest) ++chosen;
-    for (int j = chosen + 1; j < node.count; ++j)
-        if (node.list[j].key == greatest &&
-            opennessOf(node, node.list[j].move) > opennessOf(node, node.list[chosen].move))
-            chosen = j;
-    std::swap(node.list[i], node.list[chosen]);
-    return node.list[i].move;
+    // greatest openness. The entries of that key are consecutive picks, so
+    // their positions are found by one scan and kept for the next picks:
+    // the remaining greatest key stays the same while any of them is left.
+    TieChoice choice{node};
+    if (node.groupNext == i && node.groupLeft > 0)
+        visitGroup(node, i, choice);
+    else
+        findGroup(node, i, choice);
+    const int chosen = choice.chosen;
+    // The chosen entry leaves the group; the exchange moves the entry at i,
+    // if it is in the group, to the chosen one's place.
+    flipInGroup(node, chosen);
+    --node.groupLeft;
+    if (chosen != i && inGroup(node, i)) {
+        flipInGroup(node, i);
+        flipInGroup(node, chosen);
+    }
+    node.groupNext = i + 1;
+    std::swap(node.moves[i], node.moves[chosen]);
+    std::swap(node.keys[i], node.keys[chosen]);
+    return node.moves[i];
 }
 
 namespace {

@@ -22,23 +22,40 @@ struct Candidate {
 // How far a move's openness looks in each of the eight directions.
 constexpr int OPENNESS_REACH = 4;
 
+// Words of a bit set with one bit per list position.
+constexpr int GROUP_WORDS = (MAX_CELLS + 63) / 64;
+
 // Working data of one node, kept in the searching activation's own frame.
 // Per-cell arrays are indexed by window index; only the first N*N are used.
 struct NodeMoves {
     int mover; // colour of the side to move
-    int count; // entries in list
-    Candidate list[MAX_CELLS];
+    int count; // entries in the list
+    // The candidate list as two arrays, so that the selection scans the keys
+    // four at a time: entry i is (moves[i], keys[i]).
+    int moves[MAX_CELLS];
+    int keys[MAX_CELLS];
     // Per window row y, bit x: the empty cells near a stone (the cells that
     // get a score and may become candidates).
     uint32_t open[MAX_SIDE];
+    // Per row, bit x: the open cells that can stay candidates when an
+    // opponent's three shifts the scores (a recorded level of four or more,
+    // a score above the malus, or a block of the three).
+    uint32_t threeKeep[MAX_SIDE];
     int score[MAX_CELLS];
     int moverLevel[MAX_CELLS]; // where the score is positive, else 0 (open cells only)
     int openness[MAX_CELLS];   // 0 until a tie first needs it (open cells only)
-    // Built when the first openness is needed: per row, bit x + 4 set where
-    // the cell is inside the window and holds no opponent stone; four empty
-    // rows and columns of margin on every side.
+    // Per row, bit x + 4 set where the cell is inside the window and holds no
+    // opponent stone; four empty rows and columns of margin on every side.
+    // Built by generateCandidates, or by the first openness of a list made
+    // without it.
     bool freeRowsBuilt;
     uint32_t freeRows[MAX_SIDE + 2 * OPENNESS_REACH];
+    // Bit j: the entry at list position j holds the greatest key among those
+    // not yet picked; valid for the pick at position groupNext (-1: none,
+    // as after any change of the list other than a selection).
+    int groupNext = -1;
+    int groupLeft;
+    uint64_t groupPositions[GROUP_WORDS];
 };
 
 struct CandidateVerdicts {

@@ -108,7 +108,7 @@ void setPoint(int side, int x, int y, int code, int level) {
 
 std::vector<int> listMoves(const NodeMoves& node) {
     std::vector<int> moves;
-    for (int i = 0; i < node.count; ++i) moves.push_back(node.list[i].move);
+    for (int i = 0; i < node.count; ++i) moves.push_back(node.moves[i]);
     return moves;
 }
 
@@ -175,7 +175,7 @@ TEST(Candidates, OnlyMarkedEmptyCellsWithAPositiveScoreInWindowOrder) {
             if (near && !(dx == 0 && dy == 0)) expected.push_back(y * 10 + x);
         }
     EXPECT_EQ(listMoves(node), expected);
-    EXPECT_EQ(node.list[0].key, 1 - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[0], 1 - ORDINARY_KEY_OFFSET);
 }
 
 TEST(Candidates, ForbiddenCellIsNeverACandidate) {
@@ -187,7 +187,7 @@ TEST(Candidates, ForbiddenCellIsNeverACandidate) {
     setPoint(BLACK_SIDE, 2, 2, 4, LEVEL_NONE);
     NodeMoves node;
     generateCandidates(node, -1, false);
-    for (int i = 0; i < node.count; ++i) EXPECT_NE(node.list[i].move, 3 * 9 + 4);
+    for (int i = 0; i < node.count; ++i) EXPECT_NE(node.moves[i], 3 * 9 + 4);
 }
 
 TEST(Candidates, FirstFiveCellEndsTheScanUnlessItIsTheHashMove) {
@@ -201,8 +201,8 @@ TEST(Candidates, FirstFiveCellEndsTheScanUnlessItIsTheHashMove) {
 
     verdicts = generateCandidates(node, 2 * 9 + 2, false);
     EXPECT_EQ(verdicts.immediateFive, 6 * 9 + 6);
-    EXPECT_EQ(node.list[0].move, 2 * 9 + 2);
-    EXPECT_EQ(node.list[0].key, HASH_MOVE_KEY);
+    EXPECT_EQ(node.moves[0], 2 * 9 + 2);
+    EXPECT_EQ(node.keys[0], HASH_MOVE_KEY);
     EXPECT_TRUE(verdicts.winFlag);
 }
 
@@ -270,9 +270,9 @@ TEST(Candidates, OpponentThreeRewardsItsBlocksAndDropsQuietMoves) {
     const int left = 4 * 9 + 2, right = 4 * 9 + 6, four = 7 * 9 + 5;
     ASSERT_EQ(listMoves(node), (std::vector<int>{left, right, four}));
     const int blockScore = int(ownComboValue[4] + oppComboValue[70]) + 10000 - 5000;
-    EXPECT_EQ(node.list[0].key, blockScore - ORDINARY_KEY_OFFSET);
-    EXPECT_EQ(node.list[1].key, blockScore - ORDINARY_KEY_OFFSET);
-    EXPECT_EQ(node.list[2].key, 4000 + 3000 - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[0], blockScore - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[1], blockScore - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[2], 4000 + 3000 - ORDINARY_KEY_OFFSET);
 }
 
 TEST(Candidates, ThreeDefenceSearchesTheDiagonals) {
@@ -335,8 +335,8 @@ TEST(Candidates, RootPenalisesCellsOutsideTheAllowedSet) {
     NodeMoves node;
     generateCandidates(node, -1, true);
     EXPECT_EQ(listMoves(node), (std::vector<int>{2 * 9 + 2, 3 * 9 + 4}));
-    EXPECT_EQ(node.list[0].key, 6000 - 5000 - ORDINARY_KEY_OFFSET);
-    EXPECT_EQ(node.list[1].key, 1 - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[0], 6000 - 5000 - ORDINARY_KEY_OFFSET);
+    EXPECT_EQ(node.keys[1], 1 - ORDINARY_KEY_OFFSET);
     // Away from the root the set does not matter.
     generateCandidates(node, -1, false);
     EXPECT_GT(node.count, 2);
@@ -352,7 +352,10 @@ NodeMoves listOf(std::initializer_list<Candidate> entries) {
     node.count = 0;
     node.freeRowsBuilt = false;
     std::fill(std::begin(node.openness), std::end(node.openness), 0);
-    for (Candidate c : entries) node.list[node.count++] = c;
+    for (Candidate c : entries) {
+        node.moves[node.count] = c.move;
+        node.keys[node.count++] = c.key;
+    }
     return node;
 }
 
