@@ -2,11 +2,8 @@
 
 #include <cstring>
 
+#include "core/platform.h"
 #include "core/random.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace kestrelon {
 
@@ -24,25 +21,13 @@ TranspositionBucket& bucketOf(uint64_t hash) {
     return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
 }
 
-// Asks for the table to be backed by 2 MiB pages where the system offers them
-// (Linux transparent huge pages): a probe is a random access into 256 MiB, and
-// with small pages nearly every one also misses the address translation
-// cache. Pages stay unallocated until first used, as before.
-void adviseLargePages() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t LARGE_PAGE = uintptr_t(2) << 20;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(engine.transpositionTable);
-    const uintptr_t end = begin + sizeof(engine.transpositionTable);
-    const uintptr_t first = (begin + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
-    const uintptr_t last = end / LARGE_PAGE * LARGE_PAGE;
-    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
-
 } // namespace
 
 void initHashing() {
-    static const bool advised = (adviseLargePages(), true);
+    // A probe is a random access into 256 MiB: with small pages nearly every
+    // one would also miss the address translation cache.
+    static const bool advised =
+        (adviseLargePages(engine.transpositionTable, sizeof(engine.transpositionTable)), true);
     (void)advised;
     for (uint64_t& key : engine.zobristKeys) key = drawKey();
     // The table has static storage, so it starts zero; an untouched table is
@@ -55,6 +40,12 @@ void initHashing() {
             std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
         engine.tableTouched = false;
     }
+}
+
+void prefaultTable() {
+    static const bool started =
+        (populateInBackground(engine.transpositionTable, sizeof(engine.transpositionTable)), true);
+    (void)started;
 }
 
 uint64_t windowHash() {

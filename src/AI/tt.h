@@ -9,6 +9,12 @@ namespace kestrelon {
 
 // New keys from the calling thread's generator, and an empty table.
 void initHashing();
+// Has the system give the table all its pages in the background, once per
+// process. Untouched, they arrive one by one as the searches first write
+// them, each costing the search a wait while the system zeroes it (a third of
+// a short search's time); the background thread zeroes them beside the search
+// instead. The table's contents are not touched.
+void prefaultTable();
 // The XOR of the keys of every stone on the window board.
 uint64_t windowHash();
 // Key of a stone at window index i; parity is windowStones before the stone

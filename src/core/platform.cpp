@@ -9,6 +9,12 @@
 #include <thread>
 #endif
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
+
 namespace kestrelon {
 
 namespace {
@@ -33,6 +39,31 @@ void* runBody(void* body) {
     return nullptr;
 }
 #endif
+
+constexpr uintptr_t LARGE_PAGE = uintptr_t(2) << 20;
+
+// The whole large pages inside [begin, begin + bytes).
+struct PageRange {
+    uintptr_t first, last;
+};
+
+PageRange largePagesOf(void* begin, std::size_t bytes) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+    return {(start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE,
+            (start + bytes) / LARGE_PAGE * LARGE_PAGE};
+}
+
+PageRange populateRange{0, 0};
+
+// One large page per call: the call holds the process's memory-map lock while
+// it works, and a thread being started (whose stack is mapped) must not wait
+// for the whole table.
+void populateRangeNow() {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    for (uintptr_t page = populateRange.first; page < populateRange.last; page += LARGE_PAGE)
+        if (madvise(reinterpret_cast<void*>(page), LARGE_PAGE, MADV_POPULATE_WRITE) != 0) return;
+#endif
+}
 
 } // namespace
 
@@ -66,6 +97,28 @@ void sleepOneMillisecond() {
     Sleep(1);
 #else
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
+}
+
+void adviseLargePages(void* begin, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const PageRange range = largePagesOf(begin, bytes);
+    if (range.first < range.last)
+        madvise(reinterpret_cast<void*>(range.first), range.last - range.first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+void populateInBackground(void* begin, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    populateRange = largePagesOf(begin, bytes);
+    if (populateRange.first < populateRange.last)
+        startDetachedThread(populateRangeNow, TIMER_STACK_BYTES);
+#else
+    (void)begin;
+    (void)bytes;
 #endif
 }
 

@@ -1,5 +1,6 @@
 // The few things that differ between operating systems: starting a detached
-// thread with a given stack size, and sleeping for one millisecond.
+// thread with a given stack size, sleeping for one millisecond, and how the
+// memory of a large table gets its pages.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +20,16 @@ constexpr std::size_t TIMER_STACK_BYTES = std::size_t(256) << 10;
 bool startDetachedThread(void (*body)(), std::size_t stackBytes);
 
 void sleepOneMillisecond();
+
+// Asks for the memory to be backed by 2 MiB pages where the system offers
+// them (Linux transparent huge pages). Pages stay unallocated until first used.
+void adviseLargePages(void* begin, std::size_t bytes);
+
+// Has the system give the memory its pages on a detached background thread,
+// as first writes would, but without writing: the contents stay as they are,
+// so the memory may be in use meanwhile. Does nothing where the system has no
+// such call (Linux before 5.14, other systems) or no thread can be started.
+// Called once per process: the thread keeps the range.
+void populateInBackground(void* begin, std::size_t bytes);
 
 } // namespace kestrelon

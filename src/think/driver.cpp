@@ -76,6 +76,7 @@ void timerThread() {
 // The stop flag was cleared when the move was requested (requestMove); a stop
 // asked since then ends this search at its first node.
 int searchEntry() {
+    prefaultTable();
     engine.deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     // Without a timer nothing would end the search or mark its end: stop at

@@ -1,0 +1,61 @@
+// The transposition table gets its pages from a background thread once the
+// first search starts, so that later searches do not wait for the system to
+// zero pages on their first writes. Where the system offers the call (Linux
+// 5.14 and later), an engine that has answered one tiny search must soon hold
+// the whole table resident, without having searched enough to write it all.
+#include <gtest/gtest.h>
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "reliability/game_board.h"
+#include "support/child_process_info.h"
+#include "support/engine_process.h"
+
+namespace kestrelon::test {
+namespace {
+
+constexpr milliseconds REPLY_TIMEOUT{10000};
+// The populating thread takes well under a second here; a loaded machine may
+// take many.
+constexpr milliseconds RESIDENT_TIMEOUT{60000};
+constexpr long TABLE_KIB = 256 * 1024;
+
+bool kernelCanPopulate() {
+    utsname name{};
+    if (uname(&name) != 0) return false;
+    int major = 0, minor = 0;
+    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 14);
+}
+
+TEST(TablePages, TheWholeTableBecomesResidentAfterTheFirstTinySearch) {
+    if (!kernelCanPopulate()) GTEST_SKIP() << "the kernel cannot populate memory in advance";
+    const std::vector<pid_t> before = childProcesses();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    const std::optional<pid_t> pid = newChild(before);
+    ASSERT_TRUE(pid.has_value()) << "cannot tell which child is the engine";
+
+    // A 50-node search writes at most a few dozen buckets: only the
+    // background thread can make 256 MiB resident. (An opening move on the
+    // empty board would be answered without a search.)
+    ASSERT_TRUE(engine.send("START 15"));
+    ASSERT_EQ(readAnswer(engine, REPLY_TIMEOUT), "OK") << transcriptTail(engine);
+    ASSERT_TRUE(engine.send("INFO max_node 50"));
+    ASSERT_TRUE(engine.send("TURN 7,7"));
+    ASSERT_TRUE(readAnswer(engine, REPLY_TIMEOUT).has_value()) << transcriptTail(engine);
+
+    long resident = 0;
+    const auto deadline = std::chrono::steady_clock::now() + RESIDENT_TIMEOUT;
+    while (std::chrono::steady_clock::now() < deadline) {
+        resident = residentKiB(*pid).value_or(0);
+        if (resident >= TABLE_KIB) break;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_GE(resident, TABLE_KIB) << "the table's pages did not arrive";
+}
+
+} // namespace
+} // namespace kestrelon::test
