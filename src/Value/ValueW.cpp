@@ -210,16 +210,25 @@ constexpr std::array<int, 8> NEIGHBOUR_CODE = [] {
 // of chunk c holds the code of neighbour LANE_NEIGHBOUR[4c + l]. Two pairs of
 // the codes lie close enough to share a load.
 constexpr int DEAD_LOAD[6] = {-81, -75, -7, 78, 3, 85};
-constexpr IntChunk DEAD_LANES[6] = {{0xF0000, 0, 0xF0000, 0}, {0, 0xF0000, 0, 0},
-                                    {0, 0, 0, 0xF0000},       {0xF0000, 0, 0, 0xF0000},
-                                    {0, 0xF0000, 0, 0},       {0, 0, 0xF0000, 0}};
+// Bit l: the load feeds lane l. (Kept as plain bits because not every
+// compiler reads vector lanes in a constant expression.)
+constexpr int DEAD_LANE_BITS[6] = {0b0101, 0b0010, 0b1000, 0b1001, 0b0010, 0b0100};
 constexpr int LANE_NEIGHBOUR[8] = {0, 2, 1, 3, 5, 4, 7, 6};
+
+constexpr IntChunk classLanes(int bits) {
+    return IntChunk{bits & 1 ? 0xF0000 : 0, bits & 2 ? 0xF0000 : 0, bits & 4 ? 0xF0000 : 0,
+                    bits & 8 ? 0xF0000 : 0};
+}
+
+constexpr IntChunk DEAD_LANES[6] = {classLanes(DEAD_LANE_BITS[0]), classLanes(DEAD_LANE_BITS[1]),
+                                    classLanes(DEAD_LANE_BITS[2]), classLanes(DEAD_LANE_BITS[3]),
+                                    classLanes(DEAD_LANE_BITS[4]), classLanes(DEAD_LANE_BITS[5])};
 
 constexpr bool deadGatherIsExact() {
     int fed[8] = {};
     for (int i = 0; i < 6; ++i)
         for (int l = 0; l < 4; ++l)
-            if (DEAD_LANES[i][l] != 0) {
+            if (DEAD_LANE_BITS[i] >> l & 1) {
                 const int slot = 4 * (i / 3) + l;
                 if (DEAD_LOAD[i] + l != NEIGHBOUR_CODE[LANE_NEIGHBOUR[slot]]) return false;
                 ++fed[slot];

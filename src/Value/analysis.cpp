@@ -451,9 +451,6 @@ void markPreviousDoubleThrees(int n) {
 // sub-count) of its lineCode: its combining value (bits 0-3) and the level it
 // raises the point to (bits 4-7); and, for the renju tests, the threes, fours,
 // fives and overlines it counts (a byte each).
-constexpr int entryByteOf(int code) {
-    return lineCodeClass(code) << 4 | lineCodeCount(code);
-}
 
 constexpr int levelOfClass(int cls) {
     switch (cls) {
