@@ -723,11 +723,6 @@ LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
             int(sum >> 2 * PAIR_COUNT_BITS & field), int(sum >> 3 * PAIR_COUNT_BITS)};
 }
 
-void storeSide(int side, int x, int y, ComboLevel s) {
-    engine.analysis.comboCodes[side][x][y] = s.combo;
-    engine.analysis.threatLevels[side][x][y] = s.level;
-}
-
 // The window board as a line board for the forbidden-move tests. A build from
 // scratch costs as much as a whole update, so one board is kept from update to
 // update and only the cells where the window board has changed since are
@@ -775,33 +770,6 @@ struct LazyLineBoard {
     }
 };
 
-// Under renju black may not play a double four, an overline or a real double
-// three (unless the point makes a five); such points are stored as worthless.
-void storeBlackUnderRenju(int x, int y, ComboLevel s, LazyLineBoard& lines) {
-    const LineCounts counts = lineCounts(engine.analysis.lineCodes[0][x][y]);
-    if (counts.fives > 0) {
-        storeSide(0, x, y, s);
-        return;
-    }
-    if (counts.fours >= 2 || counts.overlines > 0) {
-        storeSide(0, x, y, {0, LEVEL_NONE});
-        return;
-    }
-    storeSide(0, x, y, s);
-    if (counts.threes < 2) return;
-    engine.doubleThreeList.push_back(moveCode(x, y));
-    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
-}
-
-inline __attribute__((always_inline)) void summarisePointWith(int x, int y, LazyLineBoard& lines) {
-    const ComboLevel black = comboAndLevel(engine.analysis.lineCodes[0][x][y]);
-    if (engine.renjuRule)
-        storeBlackUnderRenju(x, y, black, lines);
-    else
-        storeSide(0, x, y, black);
-    storeSide(1, x, y, comboAndLevel(engine.analysis.lineCodes[1][x][y]));
-}
-
 // The at-once path works on flat point indices x * MAX_SIDE + y, by which
 // every array of the analysis is laid out per side, and reaches the analysis
 // from one base register.
@@ -819,10 +787,14 @@ void storeAt(AnalysisState& an, int side, int point, ComboLevel s) {
 __attribute__((noinline)) void examineDoubleThree(int point, LazyLineBoard& lines) {
     const int x = point / MAX_SIDE, y = point % MAX_SIDE;
     engine.doubleThreeList.push_back(moveCode(x, y));
-    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE) storeSide(0, x, y, {0, LEVEL_NONE});
+    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE)
+        storeAt(engine.analysis, 0, point, {0, LEVEL_NONE});
 }
 
-// summarisePointWith by flat index, the renju rule known.
+// The combination codes and levels of a point, by flat index, the renju rule
+// known. Under renju black may not play a double four, an overline or a real
+// double three (unless the point makes a five); such points are stored as
+// worthless.
 template <bool RENJU>
 inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int point,
                                                        LazyLineBoard& lines) {
@@ -837,6 +809,14 @@ inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int po
         storeAt(an, 0, point, black);
     }
     storeAt(an, 1, point, comboAndLevel(codesAt(an, 1, point)));
+}
+
+void summarisePointWith(int x, int y, LazyLineBoard& lines) {
+    const int point = x * MAX_SIDE + y;
+    if (engine.renjuRule)
+        summariseAt<true>(engine.analysis, point, lines);
+    else
+        summariseAt<false>(engine.analysis, point, lines);
 }
 
 // A point already listed when the at-once walk reaches it gets its new code
