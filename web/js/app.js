@@ -104,6 +104,7 @@ function render() {
     });
     const app = $('app');
     app.dataset.phase = state.phase;
+    app.dataset.busy = String(state.busy);
     app.dataset.toMove = colourName(colourToMove());
     $('status').textContent = state.notice || defaultStatus();
     const idle = state.phase === 'idle' || state.phase === 'over';
@@ -217,6 +218,10 @@ async function refreshForbidden() {
     if (!engineHolds(state.moves)) return;
     const at = state.moves.length;
     const points = await engine.showForbid();
+    if (points === null) {
+        state.notice = 'This engine does not list forbidden points; none are marked.';
+        return;
+    }
     if (state.moves.length === at) {
         state.forbidden = points;
         state.forbiddenAt = at;

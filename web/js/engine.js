@@ -10,7 +10,7 @@ export const READY_PREFIX = 'MESSAGE Kestrelon ';
 const REPLY_NONE = 0;
 const REPLY_OK = 1; // START, RESTART, TAKEBACK: "OK" or "ERROR ..."
 const REPLY_MOVE = 2; // BEGIN, TURN, BOARD: "x,y" or "ERROR ..."
-const REPLY_FORBID = 3; // YXSHOWFORBID: "FORBID ....."
+const REPLY_FORBID = 3; // YXSHOWFORBID and ABOUT: "FORBID ....." (if known), then "name=..."
 
 export class Engine {
     constructor(url) {
@@ -81,8 +81,9 @@ export class Engine {
             } else if (line.startsWith('ERROR')) {
                 this.finish(new Error(line));
             }
-        } else if (c.reply === REPLY_FORBID && line.startsWith('FORBID')) {
-            this.finish(null, parseForbid(line));
+        } else if (c.reply === REPLY_FORBID) {
+            if (line.startsWith('FORBID')) c.forbidden = parseForbid(line);
+            else if (line.startsWith('name=')) this.finish(null, c.forbidden ?? null);
         }
     }
 
@@ -149,8 +150,11 @@ export class Engine {
         return this.command(lines, REPLY_MOVE);
     }
 
+    // Black's forbidden points, or null from an engine that does not list
+    // them: ABOUT always answers, after the FORBID line if there is one, so
+    // an engine that ignores the request cannot leave the page waiting.
     showForbid() {
-        return this.command('YXSHOWFORBID', REPLY_FORBID);
+        return this.command(['YXSHOWFORBID', 'ABOUT'], REPLY_FORBID);
     }
 
     // Only a search can be stopped; an idle engine would ignore it anyway.
