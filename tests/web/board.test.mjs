@@ -5,7 +5,8 @@
 // Serves the browser build with tools/serve-web on a loopback port, then plays
 // and studies positions by clicks and keys as a person would. Any console
 // error or warning, from the page or its workers, fails the run. With
-// --screenshot the page is photographed in the middle of the played game.
+// --screenshot FILE the page is photographed in play (the engine's game
+// against itself, handed over, with a hint and its best moves shown).
 // Lines starting "measure:" report load time, answer time and transfer size.
 
 import { test, before, after } from 'node:test';
@@ -27,7 +28,7 @@ function option(name, fallback) {
 }
 
 const webDir = path.resolve(option('--web-dir', path.join(root, 'build', 'web')));
-const screenshotPath = option('--screenshot', null);
+const screenshotPath = option('--screenshot', null) && path.resolve(option('--screenshot', null));
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const SLOW = 60000; // generous bound for anything that waits on the engine
 
@@ -295,7 +296,6 @@ test('a whole game by clicks: legal answers, then the game-over message', { time
     const junk = [];
     for (let i = 0; i < 15; i += 2) junk.push([i, 0], [14, i], [14 - i, 14], [0, 14 - i]);
     let list = await stones(page);
-    let shot = false;
     for (let turn = 0; turn < 40 && (await phase(page)) !== 'over'; ++turn) {
         const free = junk.find(([x, y]) => !list.some((s) => s.x === x && s.y === y));
         assert.ok(free, 'a free edge point is left');
@@ -307,10 +307,6 @@ test('a whole game by clicks: legal answers, then the game-over message', { time
         assert.deepEqual([mine.x, mine.y, mine.colour], [free[0], free[1], 'black'], 'my click is played');
         if ((await phase(page)) === 'over') break;
         assertOneNewMove([...before, mine], list, 15);
-        if (screenshotPath && !shot && list.length >= 10) {
-            await page.screenshot({ path: screenshotPath });
-            shot = true;
-        }
         // A second click on my own stone is refused.
         await clickPoint(page, free[0], free[1]);
         assert.equal((await stones(page)).length, list.length, 'an occupied point is refused');
@@ -655,6 +651,44 @@ test('phone width and dark scheme: the board fits and stays legible', { timeout:
         await page.close();
     }
     assert.notEqual(results[0], results[1], 'the dark scheme has its own colours');
+});
+
+test('the engine plays itself; Stop hands the side to move over to me', { timeout: 5 * SLOW }, async () => {
+    const page = await openPage('self', { width: 1280, height: 860 });
+    await page.click('#numbers');
+    await page.select('#black', 'self');
+    await page.select('#time', '500');
+    await page.click('#new');
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length >= 8, {
+        timeout: 3 * SLOW,
+    });
+    // The button is live only while a search runs; between two moves it is
+    // briefly not, so try again until the game is handed over.
+    for (let i = 0; i < 10 && !/Your move/.test(await status(page)); ++i) {
+        await waitThinking(page);
+        await page.click('#stop').catch(() => {});
+        await new Promise((resolve) => setTimeout(resolve, 300));
+    }
+    await waitIdle(page);
+    assert.equal(await phase(page), 'idle');
+    const list = (await stones(page)).sort((a, b) => a.n - b.n);
+    list.forEach((s, i) => {
+        assert.equal(s.colour, i % 2 === 0 ? 'black' : 'white', `move ${i + 1}'s colour`);
+        assert.ok(!list.slice(0, i).some((t) => t.x === s.x && t.y === s.y), `move ${i + 1} on a free point`);
+    });
+    const toMove = list.length % 2 === 0 ? 'black' : 'white';
+    assert.match(await status(page), new RegExp(`Your move \\(${toMove}\\)`));
+    // Still no new stone: the engine waits for me now.
+    await new Promise((resolve) => setTimeout(resolve, 1200));
+    assert.equal((await stones(page)).length, list.length);
+    await page.click('#kbest');
+    await page.click('#hint');
+    await waitIdle(page);
+    const hint = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+    assert.ok(!list.some((s) => s.x === hint[0] && s.y === hint[1]), 'the hint is a free point');
+    assert.equal((await stones(page)).length, list.length, 'a hint plays nothing');
+    if (screenshotPath) await page.screenshot({ path: screenshotPath });
+    await page.close();
 });
 
 test('no console error or warning anywhere in the run', () => {

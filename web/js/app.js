@@ -152,7 +152,8 @@ function onEngineLine(line) {
     const t = state.thinking;
     const info = parseThinking(line);
     if (!info || !t) return;
-    const name = (x, y) => (x < state.size && y < state.size ? pointName(x, y, state.size) : '–');
+    const name = (x, y) =>
+        x >= 0 && y >= 0 && x < state.size && y < state.size ? pointName(x, y, state.size) : '–';
     if (info.kind === 'iteration') {
         $('t-depth').textContent = String(info.depth);
         $('t-eval').textContent = describeValue(info.value, t.colour);
