@@ -335,6 +335,28 @@ test('a whole game by clicks: legal answers, then the game-over message', { time
     await page.close();
 });
 
+test('both board sizes: edge labels, and a click in the far corner is that point', { timeout: 2 * SLOW }, async () => {
+    const page = await openPage('sizes');
+    for (const [size, last, top] of [
+        [20, 't', '20'],
+        [15, 'o', '15'],
+    ]) {
+        await newGame(page, { size: String(size), time: '500' });
+        const labels = await page.$$eval('#board .label', (list) => list.map((t) => t.textContent));
+        assert.equal(labels.length, 4 * size, `${size}: a label per line on each edge`);
+        for (const edge of ['a', last, '1', top]) assert.ok(labels.includes(edge), `${size}: edge label ${edge}`);
+        // The bottom right corner: the last column, row 1.
+        await clickPoint(page, size - 1, size - 1);
+        await waitIdle(page);
+        const list = await stones(page);
+        const mine = list.find((s) => s.n === 1);
+        assert.deepEqual([mine.x, mine.y], [size - 1, size - 1]);
+        assertOneNewMove([mine], list, size);
+        assert.match(await page.$eval('#position', (e) => e.value), new RegExp(`^${last}1[a-t]\\d+$`));
+    }
+    await page.close();
+});
+
 test('keyboard: arrows move the cursor, Enter plays there', { timeout: 2 * SLOW }, async () => {
     const page = await openPage('keys');
     await newGame(page, { time: '1000' });
@@ -451,6 +473,20 @@ test('stop answers at once; clicks while the engine thinks are refused', { timeo
     assert.ok(waited < 15000, `answer ${waited} ms after stop`);
     assertOneNewMove([(await stones(page)).find((s) => s.n === 1)], await stones(page), 15);
     console.log(`measure: stop to answer ${waited} ms (page to page)`);
+    // A new game while the engine thinks: it answers at once, the answer is
+    // dropped, and the new game is played from an empty board.
+    const taken = await stones(page);
+    const free = [[3, 3], [11, 11]].find(([x, y]) => !taken.some((t) => t.x === x && t.y === y));
+    await clickPoint(page, free[0], free[1]);
+    await waitThinking(page);
+    const asked = Date.now();
+    await newGame(page, { time: '500' });
+    assert.ok(Date.now() - asked < 15000, 'the new game did not wait for the search');
+    assert.equal((await stones(page)).length, 0);
+    await clickPoint(page, 7, 7);
+    await waitIdle(page);
+    const fresh = await stones(page);
+    assertOneNewMove([fresh.find((s) => s.n === 1)], fresh, 15);
     await page.close();
 });
 
