@@ -5,8 +5,8 @@
 // Serves the browser build with tools/serve-web on a loopback port, then plays
 // and studies positions by clicks and keys as a person would. Any console
 // error or warning, from the page or its workers, fails the run. With
-// --screenshot FILE the page is photographed in play (the engine's game
-// against itself, handed over, with a hint and its best moves shown).
+// --screenshot FILE the page is photographed in play, with a hint and the
+// engine's best moves shown.
 // Lines starting "measure:" report load time, answer time and transfer size.
 
 import { test, before, after } from 'node:test';
@@ -415,12 +415,14 @@ test('renju: forbidden points come from the engine and a foul ends the game', { 
 });
 
 test('K-best overlay and hint: the searched moves on free points, shown on request', { timeout: 3 * SLOW }, async () => {
-    const page = await openPage('kbest');
+    const page = await openPage('kbest', { width: 1280, height: 860 });
     await page.click('#kbest');
+    await page.click('#numbers');
     await newGame(page, { time: '1000' });
     for (const [x, y] of [
         [7, 7],
         [6, 9],
+        [9, 8],
     ]) {
         const before = await stones(page);
         const free = before.some((s) => s.x === x && s.y === y) ? [x + 1, y] : [x, y];
@@ -428,7 +430,7 @@ test('K-best overlay and hint: the searched moves on free points, shown on reque
         await waitIdle(page);
     }
     const list = await stones(page);
-    assert.equal(list.length, 4);
+    assert.equal(list.length, 6);
     await page.click('#hint');
     await waitIdle(page);
     const hint = await page.$eval('#board .hint', (h) => ({ x: Number(h.dataset.x), y: Number(h.dataset.y) }));
@@ -443,8 +445,9 @@ test('K-best overlay and hint: the searched moves on free points, shown on reque
     }
     assert.equal(seen.size, overlay.length, 'each best move once');
     assert.ok(seen.has(`${hint.x},${hint.y}`), 'the hint is among the best moves');
-    assert.equal((await stones(page)).length, 4, 'a hint plays nothing');
+    assert.equal((await stones(page)).length, 6, 'a hint plays nothing');
     assert.match(await status(page), /^Hint: [a-o]\d+/);
+    if (screenshotPath) await page.screenshot({ path: screenshotPath });
     // Switched off, the overlay goes.
     await page.click('#kbest');
     assert.equal((await marks(page, '#board .kbest')).length, 0);
@@ -452,7 +455,7 @@ test('K-best overlay and hint: the searched moves on free points, shown on reque
     await clickPoint(page, hint.x, hint.y);
     await waitIdle(page);
     const afterHint = await stones(page);
-    assertOneNewMove([...list, { x: hint.x, y: hint.y, n: 5, colour: 'black' }], afterHint, 15);
+    assertOneNewMove([...list, { x: hint.x, y: hint.y, n: 7, colour: 'black' }], afterHint, 15);
     await page.close();
 });
 
@@ -690,12 +693,12 @@ test('phone width and dark scheme: the board fits and stays legible', { timeout:
 });
 
 test('the engine plays itself; Stop hands the side to move over to me', { timeout: 5 * SLOW }, async () => {
-    const page = await openPage('self', { width: 1280, height: 860 });
+    const page = await openPage('self');
     await page.click('#numbers');
     await page.select('#black', 'self');
     await page.select('#time', '500');
     await page.click('#new');
-    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length >= 8, {
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length >= 6, {
         timeout: 3 * SLOW,
     });
     // The button is live only while a search runs; between two moves it is
@@ -723,7 +726,6 @@ test('the engine plays itself; Stop hands the side to move over to me', { timeou
     const hint = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
     assert.ok(!list.some((s) => s.x === hint[0] && s.y === hint[1]), 'the hint is a free point');
     assert.equal((await stones(page)).length, list.length, 'a hint plays nothing');
-    if (screenshotPath) await page.screenshot({ path: screenshotPath });
     await page.close();
 });
 
