@@ -3,7 +3,8 @@
 // lines, under a node limit, it writes the same lines. Only the clock may
 // differ, so the elapsed times and speeds in the report lines are blanked on
 // both sides before the transcripts are compared; every other character must
-// agree, K-best lists and FORBID lines included.
+// agree, K-best lists and FORBID lines included. The bench, too, must search
+// the same nodes.
 //
 //   node tests/web/same_as_native.js NATIVE_BINARY WEB_BUILD_DIR
 //
@@ -179,6 +180,34 @@ function sessionAt(marks, index) {
     return name;
 }
 
+// The bench positions, searched to their node limits by both builds: the
+// module runs its main with the argument "bench", in a node process of its
+// own (the engine under test holds this one's module). Only the speed line
+// differs.
+function benchLines(binary, directory) {
+    const run = (command, args) => {
+        const result = childProcess.spawnSync(command, args, {encoding: 'utf8', timeout: ANSWER_TIMEOUT_MS});
+        if (result.status !== 0) throw new Error(`${command} bench failed: ${result.stderr || result.error}`);
+        return result.stdout.split('\n').filter((line) => line && !line.startsWith('Nodes/second'));
+    };
+    const child = `
+        const dir = ${JSON.stringify(path.resolve(directory))};
+        require(dir + '/kestrelon.js')({
+            arguments: ['bench'],
+            wasmBinary: require('fs').readFileSync(dir + '/kestrelon.wasm'),
+            print: (text) => {
+                console.log(text);
+                if (text.startsWith('Nodes/second')) process.exit(0);
+            },
+        });`;
+    return {native: run(binary, ['bench']), web: run(process.execPath, ['-e', child])};
+}
+
+function firstDifference(a, b) {
+    for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) return i;
+    return -1;
+}
+
 async function main() {
     const [binary, directory] = process.argv.slice(2);
     if (!binary || !directory) {
@@ -198,20 +227,28 @@ async function main() {
     native.stop();
     const a = native.transcript.lines.map(withoutClock);
     const b = web.transcript.lines.map(withoutClock);
-    for (let i = 0; i < Math.max(a.length, b.length); ++i) {
-        if (a[i] !== b[i]) {
-            console.error(`line ${i + 1} differs (${sessionAt(marks, i)}):`);
-            console.error(`  native: ${a[i] === undefined ? '(none)' : a[i]}`);
-            console.error(`  web:    ${b[i] === undefined ? '(none)' : b[i]}`);
-            process.exit(1);
-        }
+    const i = firstDifference(a, b);
+    if (i >= 0) {
+        console.error(`line ${i + 1} differs (${sessionAt(marks, i)}):`);
+        console.error(`  native: ${a[i] === undefined ? '(none)' : a[i]}`);
+        console.error(`  web:    ${b[i] === undefined ? '(none)' : b[i]}`);
+        process.exit(1);
+    }
+    const bench = benchLines(binary, directory);
+    const j = firstDifference(bench.native, bench.web);
+    if (j >= 0 || bench.native.length < 2) {
+        console.error(`bench line ${j + 1} differs:`);
+        console.error(`  native: ${bench.native[j]}`);
+        console.error(`  web:    ${bench.web[j]}`);
+        process.exit(1);
     }
     if (process.env.SHOW_TRANSCRIPT) console.log(a.join('\n'));
     const searches = a.filter((line) => line.startsWith('MESSAGE Nodes=')).length;
     const lists = a.filter((line) => line.startsWith('KVLBESTRESULT')).length;
     const forbids = a.filter((line) => line.startsWith('FORBID')).length;
     console.log(`${SESSIONS.length} sessions, ${a.length} lines alike ` +
-                `(${searches} searches, ${lists} K-best lists, ${forbids} FORBID lines)`);
+                `(${searches} searches, ${lists} K-best lists, ${forbids} FORBID lines); ` +
+                `bench alike: ${bench.native[bench.native.length - 1]}`);
     process.exit(0);
 }
 
