@@ -46,6 +46,8 @@ function explainFailure(reason) {
     const text = String(reason && reason.message ? reason.message : reason);
     if (reason instanceof RangeError || /memory/i.test(text))
         return 'The browser refused the memory the engine needs (about 320 MiB): ' + text;
+    if (/magic word|fetch|404/i.test(text))
+        return 'The engine could not be loaded: kestrelon.wasm is missing or damaged (' + text + ').';
     return 'The engine could not start: ' + text;
 }
 
