@@ -448,14 +448,22 @@ test('K-best overlay and hint: the searched moves on free points, shown on reque
     assert.equal((await stones(page)).length, 6, 'a hint plays nothing');
     assert.match(await status(page), /^Hint: [a-o]\d+/);
     if (screenshotPath) await page.screenshot({ path: screenshotPath });
-    // Switched off, the overlay goes.
+    // Switched off, the overlay goes; switched on, the same list is back.
     await page.click('#kbest');
     assert.equal((await marks(page, '#board .kbest')).length, 0);
+    await page.click('#kbest');
+    assert.deepEqual(await marks(page, '#board .kbest'), overlay);
     // The engine's record is still the page's: playing the hint is answered.
     await clickPoint(page, hint.x, hint.y);
     await waitIdle(page);
     const afterHint = await stones(page);
     assertOneNewMove([...list, { x: hint.x, y: hint.y, n: 7, colour: 'black' }], afterHint, 15);
+    // Taken back to before the hint, no list searched on a later position
+    // is left on the board.
+    await page.click('#undo');
+    await waitIdle(page);
+    assert.equal((await stones(page)).length, 6);
+    assert.deepEqual(await marks(page, '#board .kbest'), []);
     await page.close();
 });
 

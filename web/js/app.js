@@ -91,7 +91,12 @@ function defaultStatus() {
 function render() {
     const moves = state.moves;
     const showForbid = state.forbiddenAt === moves.length && !state.over;
-    const showKbest = $('kbest').checked && state.kbest;
+    // The best moves of the search on this position (a hint, a study) or on
+    // the one before it (the engine's own move); older lists would mislead.
+    const showKbest =
+        $('kbest').checked &&
+        state.kbest &&
+        (state.kbest.at === moves.length || state.kbest.at === moves.length - 1);
     view.draw({
         size: state.size,
         moves,
@@ -183,6 +188,8 @@ async function askEngine(moves, purpose) {
     const n = moves.length;
     state.thinking = { purpose, colour: colourOfMove(n), at: n, started: performance.now() };
     state.phase = 'thinking';
+    // Only this search's list will be shown: a win by fours gives none.
+    state.kbest = null;
     resetThinking();
     render();
     const known = state.mirror;
