@@ -418,17 +418,9 @@ test('K-best overlay and hint: the searched moves on free points, shown on reque
     const page = await openPage('kbest', { width: 1280, height: 860 });
     await page.click('#kbest');
     await page.click('#numbers');
-    await newGame(page, { time: '1000' });
-    for (const [x, y] of [
-        [7, 7],
-        [6, 9],
-        [9, 8],
-    ]) {
-        const before = await stones(page);
-        const free = before.some((s) => s.x === x && s.y === y) ? [x + 1, y] : [x, y];
-        await clickPoint(page, free[0], free[1]);
-        await waitIdle(page);
-    }
+    await page.select('#time', '1000');
+    // A quiet opening, black to move: no threat narrows the engine's choice.
+    await setUp(page, 'h8 f8 g6 h7 j7 g9');
     const list = await stones(page);
     assert.equal(list.length, 6);
     await page.click('#hint');
@@ -506,7 +498,9 @@ test('undo takes back my move and the engine\'s, and the engine follows', { time
     await newGame(page, { time: '500' });
     await clickPoint(page, 7, 7);
     await waitIdle(page);
-    await clickPoint(page, 9, 9);
+    const answered = await stones(page);
+    const second = [[9, 9], [5, 5]].find(([x, y]) => !answered.some((t) => t.x === x && t.y === y));
+    await clickPoint(page, second[0], second[1]);
     await waitIdle(page);
     const four = await stones(page);
     assert.equal(four.length, 4);
