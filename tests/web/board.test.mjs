@@ -110,7 +110,16 @@ async function openPage(label, viewport = { width: 1200, height: 860 }) {
     await page.waitForFunction(() => document.getElementById('app').dataset.phase === 'idle', {
         timeout: SLOW,
     });
+    readyTimes.push(await page.evaluate(() => window.kestrelonStats.readyMs));
     return page;
+}
+
+// Opening to playable, of every page the tests open.
+const readyTimes = [];
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    return sorted[Math.floor(sorted.length / 2)];
 }
 
 // ---- reading and using the page ---------------------------------------------
@@ -732,5 +741,11 @@ test('the engine plays itself; Stop hands the side to move over to me', { timeou
 });
 
 test('no console error or warning anywhere in the run', () => {
+    if (readyTimes.length > 0) {
+        console.log(
+            `measure: open to playable, median of ${readyTimes.length} pages ${median(readyTimes).toFixed(0)} ms ` +
+                `(${Math.min(...readyTimes).toFixed(0)} to ${Math.max(...readyTimes).toFixed(0)})`,
+        );
+    }
     assert.deepEqual(problems, []);
 });

@@ -10,4 +10,4 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     npm ci --prefix "$here" --no-audit --no-fund --loglevel=error
 fi
-exec node --test-reporter=spec "$here/board.test.mjs" "$@"
+exec node "$here/board.test.mjs" "$@"
