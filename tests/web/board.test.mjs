@@ -622,8 +622,13 @@ test('the record forms read back, and the five judgement follows the rule', { ti
                 }
             }
         }
+        // A board too small for any five: full after its last point.
+        const all = [];
+        for (let y = 0; y < 4; ++y) for (let x = 0; x < 4; ++x) all.push({ x, y });
+        out.full = [r.judge(all.slice(0, 15), 4, 0).over, r.judge(all, 4, 0).reason, r.judge(all, 4, 0).winner];
         return out;
     });
+    assert.deepEqual(result.full, [false, 'full', 0]);
     const p = result.parse;
     assert.deepEqual(p[0].moves, [{ x: 7, y: 7 }, { x: 8, y: 6 }, { x: 9, y: 5 }]);
     assert.deepEqual(p[1].moves, p[0].moves);
