@@ -12,7 +12,13 @@ namespace kestrelon {
 // (which is as small as 1 MiB on Windows). The deepest search, 101 plies of
 // about 9 KiB each plus the leaf's analysis, needs about 1 MiB; the rest is
 // headroom, and costs only address space.
+#ifdef __EMSCRIPTEN__
+// In the browser a thread's stack is allocated in the module's memory, which
+// is fixed at start-up: 4 MiB holds the deepest search with room to spare.
+constexpr std::size_t THINK_STACK_BYTES = std::size_t(4) << 20;
+#else
 constexpr std::size_t THINK_STACK_BYTES = std::size_t(64) << 20;
+#endif
 constexpr std::size_t TIMER_STACK_BYTES = std::size_t(256) << 10;
 
 // Starts body on a new detached thread. Returns false if the thread could not

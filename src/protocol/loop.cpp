@@ -8,6 +8,7 @@
 #include "core/output.h"
 #include "core/platform.h"
 #include "core/random.h"
+#include "protocol/forbid_command.h"
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
 #include "protocol/settings.h"
@@ -64,6 +65,7 @@ constexpr Command COMMANDS[] = {
     {"INFO", infoCommand},
     {"KVLBEST", kvlbestCommand},
     {"ABOUT", [](const char*) { aboutCommand(); }},
+    {"YXSHOWFORBID", [](const char*) { showForbidCommand(); }},
 };
 
 // The manager has gone. A search still running would otherwise use its full

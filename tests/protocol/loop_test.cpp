@@ -44,7 +44,7 @@ TEST_F(WhileThinking, EveryLineButYxstopIsDropped) {
     const auto before = observable();
     for (const char* line :
          {"TURN 7,8", "START 20", "RESTART", "TAKEBACK", "BEGIN", "BOARD", "INFO timeout_turn 5",
-          "KVLBEST 3", "ABOUT", "END", "end", "RECTSTART 9,9"})
+          "KVLBEST 3", "ABOUT", "END", "end", "RECTSTART 9,9", "YXSHOWFORBID"})
         EXPECT_EQ(dispatchLine(line, input.get()), LoopStep::Continue) << line;
     EXPECT_EQ(observable(), before);
     EXPECT_EQ(output.text(), "");

@@ -1,0 +1,25 @@
+// The renju positions with known forbidden and allowed points in
+// tests/data/renju/ (format in tests/data/README.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrelon::test {
+
+struct RenjuVerdict {
+    int x, y;
+    std::string kind; // "33", "44", "6", "?" for forbidden; empty for allowed
+};
+
+struct RenjuCase {
+    std::string id;
+    std::vector<std::string> rows; // rows[y][x]: 'X' black, 'O' white, '.' empty
+    std::vector<RenjuVerdict> forbidden;
+    std::vector<RenjuVerdict> allowed;
+    bool complete = false; // every empty point not listed as forbidden is allowed
+};
+
+std::vector<RenjuCase> readRenjuCases(const std::string& path);
+
+} // namespace kestrelon::test
