@@ -61,6 +61,8 @@ void writeReport(int dLast, int dMax) {
 
 } // namespace
 
+// One search's timing, run on the parked timer thread: polls every
+// millisecond for a stop or the end of the budget.
 void timerThread() {
     for (;;) {
         sleepOneMillisecond();
@@ -73,15 +75,21 @@ void timerThread() {
     engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_release);
 }
 
+bool startTimerThread() {
+    return startParkedThread(engine.timerWorker, timerThread, TIMER_STACK_BYTES);
+}
+
 // The stop flag was cleared when the move was requested (requestMove); a stop
 // asked since then ends this search at its first node.
 int searchEntry() {
-    prefaultTable();
     engine.deepeningTimeUp = 0;
     engine.searchStart = nowMs();
-    // Without a timer nothing would end the search or mark its end: stop at
-    // once and answer with whatever the driver finds without searching.
-    if (!startDetachedThread(timerThread, TIMER_STACK_BYTES))
+    // Handing the task publishes searchStart to the timer. Without a timer
+    // nothing would end the search or mark its end: stop at once and answer
+    // with whatever the driver finds without searching.
+    if (startTimerThread())
+        handTask(engine.timerWorker);
+    else
         engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
 
     int r = searchDriver(24, 60, 1, 1);
