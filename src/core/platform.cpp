@@ -95,17 +95,6 @@ constexpr uintptr_t LARGE_PAGE = uintptr_t(2) << 20;
 constexpr uintptr_t FILL_CHUNK = 4 * LARGE_PAGE;
 constexpr int MAX_FILL_HELPERS = 4;
 
-// The whole large pages inside [begin, begin + bytes).
-struct PageRange {
-    uintptr_t first, last;
-};
-
-PageRange largePagesOf(void* begin, std::size_t bytes) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
-    return {(start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE,
-            (start + bytes) / LARGE_PAGE * LARGE_PAGE};
-}
-
 void setFillRange(PageFill& fill, void* begin, std::size_t bytes) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
     fill.first = start / SMALL_PAGE * SMALL_PAGE;
@@ -201,9 +190,11 @@ void sleepOneMillisecond() {
 
 void adviseLargePages(void* begin, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const PageRange range = largePagesOf(begin, bytes);
-    if (range.first < range.last)
-        madvise(reinterpret_cast<void*>(range.first), range.last - range.first, MADV_HUGEPAGE);
+    // Only the whole large pages inside the range can be large pages.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t first = (start + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    const uintptr_t last = (start + bytes) / LARGE_PAGE * LARGE_PAGE;
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)begin;
     (void)bytes;
