@@ -16,12 +16,15 @@ Two schedules:
              cannot run ahead under this schedule.
 
 With --load every core is kept busy by a load generator the tool starts and
-stops itself.
+stops itself; with --small-pages the engine runs with transparent huge pages
+switched off for it (prctl PR_SET_THP_DISABLE, inherited by the engine).
+Also reported: the time from writing START to reading its OK.
 
 usage: tools/first_search.py [engine] [-n N] [--load] [--only running|suspended]
-                             [--pause SECONDS]
+                             [--pause SECONDS] [--small-pages]
 """
 import argparse
+import ctypes
 import os
 import select
 import signal
@@ -37,9 +40,18 @@ STONES = ["7,7,1", "8,8,2", "8,7,1", "6,7,2", "9,6,1", "7,8,2"]
 REPLY_TIMEOUT = 30.0
 
 
+PR_SET_THP_DISABLE = 41
+small_pages = False
+
+
+def without_huge_pages():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0)
+
+
 class Engine:
     def __init__(self, path):
-        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  preexec_fn=without_huge_pages if small_pages else None)
         self.pending = b""
 
     def send(self, *lines):
@@ -88,11 +100,14 @@ def board():
 def one_process(path, suspended, pause):
     engine = Engine(path)
     setup = ["START 15", "INFO timeout_turn 300", "INFO timeout_match 0"]
+    asked = time.monotonic()
     if suspended:
         engine.line()  # ready
+        asked = time.monotonic()
         engine.send(setup[0])
         if engine.line() != "OK":
             raise RuntimeError("START was not answered OK")
+        start_ms = (time.monotonic() - asked) * 1000
         engine.send(*setup[1:])
         engine.suspend()
         time.sleep(pause)
@@ -109,24 +124,27 @@ def one_process(path, suspended, pause):
         engine.send(*setup, *board())
         engine.line()  # ready
         engine.line()  # OK
+        start_ms = (time.monotonic() - asked) * 1000
         first, first_nodes = engine.answer()
         engine.send("RESTART", *board())
         engine.line()  # OK
     warm, warm_nodes = engine.answer()
     engine.close()
-    return first_nodes or 0, warm_nodes or 1, first, warm
+    return first_nodes or 0, warm_nodes or 1, first, warm, start_ms
 
 
 def report(label, results):
-    ratios = sorted(f / w for f, w, _, _ in results)
-    firsts = [f for f, _, _, _ in results]
-    warms = [w for _, w, _, _ in results]
+    ratios = sorted(r[0] / r[1] for r in results)
+    firsts = [r[0] for r in results]
+    warms = [r[1] for r in results]
     below = sum(r < 0.5 for r in ratios)
-    differ = sum(a != b for _, _, a, b in results)
+    differ = sum(r[2] != r[3] for r in results)
+    starts = [r[4] for r in results]
     print(f"{label}: {len(results)} processes; first/warm nodes median {statistics.median(ratios):.2f},"
           f" min {ratios[0]:.2f}, below 0.5: {below}; first search median"
           f" {statistics.median(firsts):.0f} nodes, warm median {statistics.median(warms):.0f};"
-          f" first move differs from the warm one in {differ}")
+          f" first move differs from the warm one in {differ}; START to OK median"
+          f" {statistics.median(starts):.0f} ms, max {max(starts):.0f} ms")
     sys.stdout.flush()
 
 
@@ -138,10 +156,15 @@ def main():
     parser.add_argument("--only", choices=("running", "suspended"))
     parser.add_argument("--pause", type=float, default=0.2,
                         help="seconds the process stays suspended before a request")
+    parser.add_argument("--small-pages", action="store_true",
+                        help="transparent huge pages off for the engine")
     args = parser.parse_args()
+    global small_pages
+    small_pages = args.small_pages
     schedules = [args.only] if args.only else ["running", "suspended"]
     with all_cores_busy(args.load) as spinners:
         load = f", {spinners} busy processes" if spinners else ", no load"
+        load += ", small pages" if small_pages else ""
         for schedule in schedules:
             results = [one_process(args.engine, schedule == "suspended", args.pause)
                        for _ in range(args.n)]

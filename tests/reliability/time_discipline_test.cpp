@@ -30,6 +30,17 @@ constexpr int MATCH_LIMIT_MS = 3000;
 // A broken limit shows as a missing answer long before this.
 constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr int RULES[] = {0, 1, 4};
+// The engine keeps 100 ms of the limit in reserve, and a release build must
+// answer within the limit itself. A sanitizer build runs many times slower:
+// on a loaded machine its last node, the answer's report and the pipe can
+// take the reserve and a few milliseconds more, which says nothing about the
+// engine a manager runs (the figures for that come from
+// tools/answer_times.py). Its answers are allowed that much past the limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int SLOW_BUILD_ALLOWANCE_MS = 100;
+#else
+constexpr int SLOW_BUILD_ALLOWANCE_MS = 0;
+#endif
 
 struct Limits {
     bool matchClock; // time_left before every move
@@ -106,7 +117,7 @@ class TimeDiscipline : public ::testing::TestWithParam<Limits> {
         ASSERT_TRUE(move && board_->isFree(*move)) << *line << "\n" << transcriptTail(mover);
         used_[side] += int(taken);
         ++moves_;
-        EXPECT_LE(taken, TURN_LIMIT_MS)
+        EXPECT_LE(taken, TURN_LIMIT_MS + SLOW_BUILD_ALLOWANCE_MS)
             << "game " << game << ", move " << board_->stones() + 1 << "\n"
             << transcriptTail(mover);
         if (GetParam().matchClock) {
