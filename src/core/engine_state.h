@@ -116,7 +116,10 @@ extern EngineState engine;
 // again.
 inline void requestStop() {
     int expected = STOP_NONE;
-    engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed);
+    // The timer sleeps on the flag between its polls: woken, it ends the
+    // search's timing at once instead of at its next poll.
+    if (engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed))
+        wakeWordSleepers(engine.stopRequest);
 }
 
 // The budget keeps 100 ms in reserve below the smaller limit. A manager may

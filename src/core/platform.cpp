@@ -10,7 +10,13 @@
 #endif
 
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <ctime>
 #endif
 
 #include <algorithm>
@@ -187,6 +193,29 @@ void sleepOneMillisecond() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 #endif
 }
+
+#if defined(__linux__)
+// The futex calls take the atomic's address as that of its int, which is
+// what std::atomic<int> holds and all it holds.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+void sleepOneMillisecondOn(const std::atomic<int>& word, int expected) {
+    const timespec oneMillisecond{0, 1000000};
+    syscall(SYS_futex, reinterpret_cast<const int*>(&word), FUTEX_WAIT_PRIVATE, expected,
+            &oneMillisecond, nullptr, 0);
+}
+
+void wakeWordSleepers(std::atomic<int>& word) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr,
+            0);
+}
+#else
+void sleepOneMillisecondOn(const std::atomic<int>& word, int expected) {
+    if (word.load(std::memory_order_relaxed) == expected) sleepOneMillisecond();
+}
+
+void wakeWordSleepers(std::atomic<int>&) {}
+#endif
 
 void adviseLargePages(void* begin, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

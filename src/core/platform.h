@@ -48,6 +48,13 @@ void handTask(ParkedThread& thread);
 
 void sleepOneMillisecond();
 
+// Sleeps for at most one millisecond while word holds expected: returns at
+// once if it does not, and early once another thread has changed it and
+// called wakeWordSleepers. Where the system offers no such wait (anything but
+// Linux) it is sleepOneMillisecond.
+void sleepOneMillisecondOn(const std::atomic<int>& word, int expected);
+void wakeWordSleepers(std::atomic<int>& word);
+
 // Asks for the memory to be backed by 2 MiB pages where the system offers
 // them (Linux transparent huge pages). Pages stay unallocated until first used.
 void adviseLargePages(void* begin, std::size_t bytes);
