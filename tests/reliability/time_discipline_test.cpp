@@ -31,13 +31,15 @@ constexpr int MATCH_LIMIT_MS = 3000;
 constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr int RULES[] = {0, 1, 4};
 // The engine keeps 100 ms of the limit in reserve, and a release build must
-// answer within the limit itself. A sanitizer build runs many times slower:
-// on a loaded machine its last node, the answer's report and the pipe can
-// take the reserve and a few milliseconds more, which says nothing about the
-// engine a manager runs (the figures for that come from
-// tools/answer_times.py). Its answers are allowed that much past the limit.
+// answer within the limit itself. A sanitizer build runs many times slower,
+// and beside other sanitizer tests on a loaded machine its threads wait for
+// a core for hundreds of milliseconds (418 ms against 300 seen once, where
+// the engine's own clock said 104 ms); that says nothing about the engine a
+// manager runs (tools/answer_times.py gives the figures for that). Its
+// answers are allowed one more limit: a search that ignored the limit would
+// still run for minutes.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int SLOW_BUILD_ALLOWANCE_MS = 100;
+constexpr int SLOW_BUILD_ALLOWANCE_MS = TURN_LIMIT_MS;
 #else
 constexpr int SLOW_BUILD_ALLOWANCE_MS = 0;
 #endif
