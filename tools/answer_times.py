@@ -35,9 +35,12 @@ class Engine:
 
     def answer(self):
         self.won = False
+        self.searched = None  # the engine's own Time= of its report, in ms
         while True:
             line = self.p.stdout.readline().strip()
             self.won = self.won or line == "MESSAGE Here it is!"
+            if line.startswith("MESSAGE Nodes=") and ", Time=" in line:
+                self.searched = int(line.split(", Time=", 1)[1].split("ms", 1)[0])
             if not line.startswith("MESSAGE") and not line.startswith("KVLBEST"):
                 return line
 
@@ -73,7 +76,10 @@ def stop_latencies(path, count):
     return latencies
 
 
-def move_times(path, count, turn):
+def move_times(path, count, turn, late=None):
+    """The answer times; with a list as late, (ms, ply, the engine's own
+    search time) of each late answer is added to it, the ply counted from the
+    game's first move."""
     times = []
     while len(times) < count:
         a, b = Engine(path), Engine(path)
@@ -84,9 +90,11 @@ def move_times(path, count, turn):
         mover, other = a, b
         sent = time.monotonic()
         mover.send("BEGIN")
-        for _ in range(120):
+        for ply in range(120):
             answer = mover.answer()
             times.append((time.monotonic() - sent) * 1000)
+            if late is not None and times[-1] > turn:
+                late.append((round(times[-1]), ply, mover.searched))
             if mover.won:  # a win by fours is under way: the game is decided
                 break
             other.send("TURN " + answer)
@@ -112,11 +120,12 @@ def measure(args, label):
               f" max {max(stops):.1f} ms")
         sys.stdout.flush()
     for turn in args.turn:
-        moves = move_times(args.engine, args.moves, turn)
-        late = sum(t > turn for t in moves)
+        late = []
+        moves = move_times(args.engine, args.moves, turn, late)
         print(f"{label}: request to answer over {len(moves)} moves at timeout_turn {turn}:"
               f" median {statistics.median(moves):.1f} ms, p99 {percentile(moves, 0.99):.1f} ms,"
-              f" max {max(moves):.1f} ms, after the limit {late}")
+              f" max {max(moves):.1f} ms, after the limit {len(late)}"
+              + (f" (ms, ply, search ms: {late[:10]})" if late else ""))
         sys.stdout.flush()
 
 
