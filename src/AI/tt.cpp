@@ -21,14 +21,29 @@ TranspositionBucket& bucketOf(uint64_t hash) {
     return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
 }
 
+constexpr int PAGE_HELPERS = 4;
+
+// A probe is a random access into 256 MiB: with small pages nearly every one
+// would also miss the address translation cache. Advised before any page is
+// given, so that the pages given are large ones.
+void adviseTable() {
+    adviseLargePages(engine.transpositionTable, sizeof(engine.transpositionTable));
+}
+
 } // namespace
 
+void startTablePages() {
+    adviseTable();
+    startPageFill(engine.tablePages, engine.transpositionTable, sizeof(engine.transpositionTable),
+                  PAGE_HELPERS);
+}
+
 void initHashing() {
-    // A probe is a random access into 256 MiB: with small pages nearly every
-    // one would also miss the address translation cache.
-    static const bool advised =
-        (adviseLargePages(engine.transpositionTable, sizeof(engine.transpositionTable)), true);
-    (void)advised;
+    if (!engine.tablePages.done.load(std::memory_order_acquire)) {
+        adviseTable();
+        finishPageFill(engine.tablePages, engine.transpositionTable,
+                       sizeof(engine.transpositionTable));
+    }
     for (uint64_t& key : engine.zobristKeys) key = drawKey();
     // The table has static storage, so it starts zero; an untouched table is
     // already empty. Otherwise a new age empties it: entries keep their bytes
@@ -40,12 +55,6 @@ void initHashing() {
             std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
         engine.tableTouched = false;
     }
-}
-
-void prefaultTable() {
-    static const bool started =
-        (populateInBackground(engine.transpositionTable, sizeof(engine.transpositionTable)), true);
-    (void)started;
 }
 
 uint64_t windowHash() {

@@ -7,14 +7,17 @@
 
 namespace kestrelon {
 
-// New keys from the calling thread's generator, and an empty table.
+// New keys from the calling thread's generator, and an empty table whose
+// pages are all resident.
 void initHashing();
-// Has the system give the table all its pages in the background, once per
-// process. Untouched, they arrive one by one as the searches first write
-// them, each costing the search a wait while the system zeroes it (a third of
-// a short search's time); the background thread zeroes them beside the search
-// instead. The table's contents are not touched.
-void prefaultTable();
+// Starts helper threads that have the system give the table all its pages,
+// at process start, while the manager's first lines arrive. initHashing (the
+// first START) waits for them to finish, taking a share of the work itself:
+// untouched, the pages would arrive one by one as the first searches write
+// them, each costing the search a wait while the system zeroes it (a 2 MiB
+// page costs 0.1 to 5 ms, and a short search writes into most of the 128),
+// which cut the first search of a fresh process to a fraction of a warm one.
+void startTablePages();
 // The XOR of the keys of every stone on the window board.
 uint64_t windowHash();
 // Key of a stone at window index i; parity is windowStones before the stone

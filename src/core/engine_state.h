@@ -11,6 +11,7 @@
 
 #include "core/analysis_state.h"
 #include "core/line_board.h"
+#include "core/platform.h"
 #include "core/transposition.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
@@ -67,6 +68,10 @@ struct EngineState {
     int64_t nodeCount = 0;
     int nodeLimitHit = 0;
     std::mutex stateMutex;
+    // Started once (at process start, or by the first request that needs
+    // them) and parked between moves.
+    ParkedThread thinkWorker;
+    ParkedThread timerWorker;
 
     // Driver state.
     uint64_t positionHash = 0;
@@ -87,6 +92,7 @@ struct EngineState {
     bool tableTouched = false; // a store since the last clear
     uint8_t tableAge = 0;      // entries of another age are stale
     TranspositionBucket transpositionTable[TABLE_BUCKETS];
+    PageFill tablePages; // the table's pages, given at process start
 
     // Incremental board analysis.
     AnalysisState analysis = {};
@@ -110,7 +116,10 @@ extern EngineState engine;
 // again.
 inline void requestStop() {
     int expected = STOP_NONE;
-    engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed);
+    // The timer sleeps on the flag between its polls: woken, it ends the
+    // search's timing at once instead of at its next poll.
+    if (engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed))
+        wakeWordSleepers(engine.stopRequest);
 }
 
 // The budget keeps 100 ms in reserve below the smaller limit. A manager may

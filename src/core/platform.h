@@ -1,9 +1,12 @@
-// The few things that differ between operating systems: starting a detached
-// thread with a given stack size, sleeping for one millisecond, and how the
-// memory of a large table gets its pages.
+// The few things that differ between operating systems: starting threads with
+// a given stack size (detached, or parked between the tasks handed to them),
+// sleeping for one millisecond, and how the memory of a large table gets its
+// pages.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace kestrelon {
 
@@ -25,17 +28,65 @@ constexpr std::size_t TIMER_STACK_BYTES = std::size_t(256) << 10;
 // be created.
 bool startDetachedThread(void (*body)(), std::size_t stackBytes);
 
+// A thread started once that runs its task each time one is handed to it and
+// sleeps in between. Starting a thread costs a move more than its clone: the
+// stack is mapped under the process's memory-map lock, and on a busy machine
+// a new thread waits for a core longer than one that wakes from a sleep (up
+// to tens of milliseconds), so the threads a move needs are kept parked.
+constexpr int PARKED_NONE = 0;
+constexpr int PARKED_STARTING = 1;
+constexpr int PARKED_RUNNING = 2;
+
+struct ParkedThread {
+    void (*task)() = nullptr;
+    std::atomic<int> running{PARKED_NONE};
+    std::atomic<uint32_t> handed{0}; // tasks handed so far; the thread runs one per step
+    void* wakeEvent = nullptr;       // Windows: the event the thread waits on
+};
+
+// Starts the thread, parked. Returns false (and leaves it PARKED_NONE) if it
+// could not be created; for a thread already running it returns true at once.
+bool startParkedThread(ParkedThread& thread, void (*task)(), std::size_t stackBytes);
+
+// Wakes the thread to run its task once more. The release on `handed` orders
+// everything the caller wrote before it ahead of the task's run.
+void handTask(ParkedThread& thread);
+
 void sleepOneMillisecond();
+
+// Sleeps for at most one millisecond while word holds expected: returns at
+// once if it does not, and early once another thread has changed it and
+// called wakeWordSleepers. Where the system offers no such wait (anything but
+// Linux) it is sleepOneMillisecond.
+void sleepOneMillisecondOn(const std::atomic<int>& word, int expected);
+void wakeWordSleepers(std::atomic<int>& word);
 
 // Asks for the memory to be backed by 2 MiB pages where the system offers
 // them (Linux transparent huge pages). Pages stay unallocated until first used.
 void adviseLargePages(void* begin, std::size_t bytes);
 
-// Has the system give the memory its pages on a detached background thread,
-// as first writes would, but without writing: the contents stay as they are,
-// so the memory may be in use meanwhile. Does nothing where the system has no
-// such call (Linux before 5.14, other systems) or no thread can be started.
-// Called once per process: the thread keeps the range.
-void populateInBackground(void* begin, std::size_t bytes);
+// Giving a large range of memory its pages, split into chunks that helper
+// threads and the thread that waits for them take in turn. The system zeroes
+// each page as it gives it; for 256 MiB that takes 50 to 150 ms on one core,
+// about a quarter of that on four.
+struct PageFill {
+    uintptr_t first = 0; // page-aligned bounds of the range
+    uintptr_t last = 0;
+    std::atomic<uint32_t> nextChunk{0};
+    std::atomic<int> helpersLeft{0};
+    std::atomic<bool> done{false};
+};
+
+// Starts up to `helpers` detached threads giving [begin, begin + bytes) its
+// pages. Where the system can give pages without writing (Linux 5.14 and
+// later) the contents are not touched; elsewhere each page is written with an
+// atomic no-op (an OR with 0), which keeps the contents but is meant for a
+// range nothing else writes until finishPageFill has returned.
+void startPageFill(PageFill& fill, void* begin, std::size_t bytes, int helpers);
+
+// Takes the chunks still left itself and returns once every page has been
+// given. Without a startPageFill before it gives the whole range on the
+// calling thread. Called by one thread only.
+void finishPageFill(PageFill& fill, void* begin, std::size_t bytes);
 
 } // namespace kestrelon

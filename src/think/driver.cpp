@@ -61,27 +61,40 @@ void writeReport(int dLast, int dMax) {
 
 } // namespace
 
+// One search's timing, run on the parked timer thread: polls every
+// millisecond for a stop or the end of the budget.
 void timerThread() {
     for (;;) {
-        sleepOneMillisecond();
+        // Woken early by a stop (requestStop, or the search entry's own).
+        sleepOneMillisecondOn(engine.stopRequest, STOP_NONE);
         if (engine.stopRequest.load(relaxed) != STOP_NONE) break;
         if (elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed)) break;
     }
-    // Release: the search entry's acquire wait for the 2 then orders this
-    // thread's last reading of searchStart before the next search rewrites it.
-    std::lock_guard<std::mutex> lock(engine.stateMutex);
-    engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_release);
+    {
+        // Release: the search entry's acquire wait for the 2 then orders this
+        // thread's last reading of searchStart before the next search
+        // rewrites it.
+        std::lock_guard<std::mutex> lock(engine.stateMutex);
+        engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_release);
+    }
+    wakeWordSleepers(engine.stopRequest);
+}
+
+bool startTimerThread() {
+    return startParkedThread(engine.timerWorker, timerThread, TIMER_STACK_BYTES);
 }
 
 // The stop flag was cleared when the move was requested (requestMove); a stop
 // asked since then ends this search at its first node.
 int searchEntry() {
-    prefaultTable();
     engine.deepeningTimeUp = 0;
     engine.searchStart = nowMs();
-    // Without a timer nothing would end the search or mark its end: stop at
-    // once and answer with whatever the driver finds without searching.
-    if (!startDetachedThread(timerThread, TIMER_STACK_BYTES))
+    // Handing the task publishes searchStart to the timer. Without a timer
+    // nothing would end the search or mark its end: stop at once and answer
+    // with whatever the driver finds without searching.
+    if (startTimerThread())
+        handTask(engine.timerWorker);
+    else
         engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
 
     int r = searchDriver(24, 60, 1, 1);
@@ -91,9 +104,12 @@ int searchEntry() {
         if (engine.stopRequest.load(relaxed) == STOP_TIMER_ENDED) return r;
         engine.stopRequest.store(STOP_ASKED, relaxed);
     }
-    while (engine.stopRequest.load(std::memory_order_acquire) != STOP_TIMER_ENDED)
-        sleepOneMillisecond();
-    return r;
+    wakeWordSleepers(engine.stopRequest);
+    for (;;) {
+        const int stop = engine.stopRequest.load(std::memory_order_acquire);
+        if (stop == STOP_TIMER_ENDED) return r;
+        sleepOneMillisecondOn(engine.stopRequest, stop);
+    }
 }
 
 int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator) {

@@ -47,14 +47,24 @@ bool firstFreePoint(int& x, int& y) {
 
 } // namespace
 
+void startThinkThreads() {
+    startParkedThread(engine.thinkWorker, thinkThread, THINK_STACK_BYTES);
+    startTimerThread();
+}
+
 void requestMove() {
-    // Raised here, before the thread exists: a YXSTOP or any other command read
-    // in the moment before the thread runs must already see the engine busy.
-    // The stop flag is cleared first, here and not when the search begins, so
-    // that a YXSTOP read while the thread prepares the window is not lost.
+    // Raised here, before the thread is woken: a YXSTOP or any other command
+    // read in the moment before the thread runs must already see the engine
+    // busy. The stop flag is cleared first, here and not when the search
+    // begins, so that a YXSTOP read while the thread prepares the window is
+    // not lost.
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
     engine.thinking.store(1, std::memory_order_relaxed);
-    if (!startDetachedThread(thinkThread, THINK_STACK_BYTES)) thinkThread();
+    // Handing the task publishes the record and the settings to the thread.
+    if (startParkedThread(engine.thinkWorker, thinkThread, THINK_STACK_BYTES))
+        handTask(engine.thinkWorker);
+    else
+        thinkThread();
 }
 
 void thinkThread() {

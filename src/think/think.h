@@ -1,11 +1,17 @@
-// The think thread: one per move request.
+// The think thread: started once and parked between move requests.
 #pragma once
 
 namespace kestrelon {
 
+// Starts the think and timer threads, parked, so that no move request waits
+// for a thread to be created. Called at process start; requestMove starts
+// whatever is not yet running.
+void startThinkThreads();
 // Called by the protocol loop for BEGIN, TURN and BOARD: raises `thinking`
-// and starts the think thread.
+// and wakes the think thread (or computes the move on the calling thread if
+// no thread can be started).
 void requestMove();
+// One move request's work: the search and the answer.
 void thinkThread();
 void answerMove(int x, int y);
 

@@ -1,12 +1,10 @@
-// The transposition table gets its pages from a background thread once the
-// first search starts, so that later searches do not wait for the system to
-// zero pages on their first writes. Where the system offers the call (Linux
-// 5.14 and later), an engine that has answered one tiny search must soon hold
-// the whole table resident, without having searched enough to write it all.
+// The transposition table gets all its pages before the first move request:
+// helper threads start on them at process start and the first START waits
+// for the rest, so that no search waits for the system to zero pages on its
+// first writes. A search writes only a few buckets of it; residency of the
+// whole table can come only from the helpers.
 #include <gtest/gtest.h>
-#include <sys/utsname.h>
 
-#include <cstdio>
 #include <thread>
 
 #include "reliability/game_board.h"
@@ -22,16 +20,20 @@ constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr milliseconds RESIDENT_TIMEOUT{60000};
 constexpr long TABLE_KIB = 256 * 1024;
 
-bool kernelCanPopulate() {
-    utsname name{};
-    if (uname(&name) != 0) return false;
-    int major = 0, minor = 0;
-    if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return false;
-    return major > 5 || (major == 5 && minor >= 14);
+TEST(TablePages, TheWholeTableIsResidentWhenStartIsAnswered) {
+    const std::vector<pid_t> before = childProcesses();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    const std::optional<pid_t> pid = newChild(before);
+    ASSERT_TRUE(pid.has_value()) << "cannot tell which child is the engine";
+
+    ASSERT_TRUE(engine.send("START 15"));
+    ASSERT_EQ(readAnswer(engine, REPLY_TIMEOUT), "OK") << transcriptTail(engine);
+    // No waiting: the OK comes only once every page is in place.
+    EXPECT_GE(residentKiB(*pid).value_or(0), TABLE_KIB) << "the table's pages were not all given";
 }
 
 TEST(TablePages, TheWholeTableBecomesResidentAfterTheFirstTinySearch) {
-    if (!kernelCanPopulate()) GTEST_SKIP() << "the kernel cannot populate memory in advance";
     const std::vector<pid_t> before = childProcesses();
     EngineProcess engine;
     ASSERT_TRUE(engine.started());

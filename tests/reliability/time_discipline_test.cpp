@@ -30,6 +30,19 @@ constexpr int MATCH_LIMIT_MS = 3000;
 // A broken limit shows as a missing answer long before this.
 constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr int RULES[] = {0, 1, 4};
+// The engine keeps 100 ms of the limit in reserve, and a release build must
+// answer within the limit itself. A sanitizer build runs many times slower,
+// and beside other sanitizer tests on a loaded machine its threads wait for
+// a core for hundreds of milliseconds (418 ms against 300 seen once, where
+// the engine's own clock said 104 ms); that says nothing about the engine a
+// manager runs (tools/answer_times.py gives the figures for that). Its
+// answers are allowed one more limit: a search that ignored the limit would
+// still run for minutes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int SLOW_BUILD_ALLOWANCE_MS = TURN_LIMIT_MS;
+#else
+constexpr int SLOW_BUILD_ALLOWANCE_MS = 0;
+#endif
 
 struct Limits {
     bool matchClock; // time_left before every move
@@ -106,7 +119,7 @@ class TimeDiscipline : public ::testing::TestWithParam<Limits> {
         ASSERT_TRUE(move && board_->isFree(*move)) << *line << "\n" << transcriptTail(mover);
         used_[side] += int(taken);
         ++moves_;
-        EXPECT_LE(taken, TURN_LIMIT_MS)
+        EXPECT_LE(taken, TURN_LIMIT_MS + SLOW_BUILD_ALLOWANCE_MS)
             << "game " << game << ", move " << board_->stones() + 1 << "\n"
             << transcriptTail(mover);
         if (GetParam().matchClock) {
