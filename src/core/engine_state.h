@@ -53,6 +53,10 @@ struct EngineState {
 
     // Search window, rewritten by the think thread for every move request.
     int windowSide = 0;
+    // The board point of the window's (0, 0): what the reports add to a
+    // window index to name a board point, as the move answer does.
+    int windowX0 = 0;
+    int windowY0 = 0;
     int windowBoard[MAX_SIDE][MAX_SIDE] = {};
     int windowStones = 0;
 

@@ -2,6 +2,7 @@
 #include "core/output.h"
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
+#include "protocol/number_text.h"
 
 namespace kestrelon {
 
@@ -12,20 +13,26 @@ bool readBoardList(std::FILE* input, BoardList& list) {
 
     char line[LINE_CAPACITY];
     while (readLine(input, line)) {
-        // The manager sends DONE; the first character alone decides.
-        if (line[0] == 'D' || line[0] == 'd') return true;
-        int x, y, owner;
-        if (std::sscanf(line, "%d,%d,%d", &x, &y, &owner) != 3) continue;
+        // The manager sends DONE; the first character after any blanks alone
+        // decides, as blanks before a command word are skipped too.
+        const char* text = line;
+        while (isBlank(*text)) ++text;
+        if (*text == 'D' || *text == 'd') return true;
+        int64_t x, y, owner;
+        const char* rest = readNumberAndComma(text, x);
+        if (rest) rest = readNumberAndComma(rest, y);
+        if (!rest || !readNumber(rest, owner)) continue;
         // Distinct points on a board of at most 20 x 20: the list never
         // holds more than MAX_CELLS stones.
         const bool onBoard = x >= 0 && x < engine.boardSize && y >= 0 && y < engine.boardSize;
-        if (!onBoard || list.listed[moveCode(x, y)] || list.count == MAX_CELLS) {
+        const int code = onBoard ? moveCode(int(x), int(y)) : 0;
+        if (!onBoard || list.listed[code] || list.count == MAX_CELLS) {
             list.refusedStone = true;
             continue;
         }
         const bool own = owner == 1;
-        list.listed[moveCode(x, y)] = true;
-        list.entries[list.count++] = moveCode(x, y) | (own ? BOARD_OWN : BOARD_OPPONENT);
+        list.listed[code] = true;
+        list.entries[list.count++] = code | (own ? BOARD_OWN : BOARD_OPPONENT);
         ++(own ? list.own : list.opponent);
     }
     return false;

@@ -3,6 +3,7 @@
 #include "AI/tt.h"
 #include "core/engine_state.h"
 #include "core/output.h"
+#include "protocol/number_text.h"
 #include "think/think.h"
 
 namespace kestrelon {
@@ -13,8 +14,12 @@ bool gameStarted() {
     return engine.boardSize != 0;
 }
 
-bool onBoard(int x, int y) {
+bool onBoard(int64_t x, int64_t y) {
     return x >= 0 && x < engine.boardSize && y >= 0 && y < engine.boardSize;
+}
+
+bool sizeInRange(int64_t size) {
+    return size >= MIN_BOARD_SIZE && size <= MAX_BOARD_SIZE;
 }
 
 bool inRecord(int code) {
@@ -38,21 +43,22 @@ void newGame(int size) {
 } // namespace
 
 void startCommand(const char* line) {
-    int size;
-    if (std::sscanf(line, "%*s %d", &size) != 1) return sizeError();
+    int64_t size;
+    if (!readNumber(afterFirstWord(line), size)) return sizeError();
     // A size out of range still ends the old game: the record is emptied and
     // the exact-five rule cleared, while the board size and the keys stay.
     engine.moveCount = 0;
     engine.exactFiveRule = 0;
-    if (size < MIN_BOARD_SIZE || size > MAX_BOARD_SIZE) return sizeError();
-    newGame(size);
+    if (!sizeInRange(size)) return sizeError();
+    newGame(int(size));
 }
 
 void rectStartCommand(const char* line) {
-    int width, height;
-    if (std::sscanf(line, "%*s %d,%d", &width, &height) != 2) return sizeError();
-    if (width != height || width < MIN_BOARD_SIZE || width > MAX_BOARD_SIZE) return sizeError();
-    newGame(width);
+    int64_t width, height;
+    const char* rest = readNumberAndComma(afterFirstWord(line), width);
+    if (!rest || !readNumber(rest, height)) return sizeError();
+    if (width != height || !sizeInRange(width)) return sizeError();
+    newGame(int(width));
 }
 
 void restartCommand() {
@@ -73,13 +79,14 @@ void beginCommand() {
 }
 
 bool recordTurn(const char* line) {
-    int x, y;
-    if (std::sscanf(line, "%*s %d,%d", &x, &y) != 2 || !onBoard(x, y) ||
-        engine.moveCount >= GAME_RECORD_SIZE || inRecord(moveCode(x, y))) {
+    int64_t x, y;
+    const char* rest = readNumberAndComma(afterFirstWord(line), x);
+    if (!rest || !readNumber(rest, y) || !onBoard(x, y) || engine.moveCount >= GAME_RECORD_SIZE ||
+        inRecord(moveCode(int(x), int(y)))) {
         writeLine("ERROR Move error.\n");
         return false;
     }
-    engine.gameMoves[engine.moveCount++] = moveCode(x, y);
+    engine.gameMoves[engine.moveCount++] = moveCode(int(x), int(y));
     return true;
 }
 

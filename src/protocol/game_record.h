@@ -26,8 +26,8 @@ bool boardCommand(std::FILE* input);
 // been started or the board is full.
 void moveRequest();
 
-// Appends the opponent's move of a TURN line. A missing or non-numeric
-// coordinate, a point off the board or already in the record, or a full
+// Appends the opponent's move of a TURN line. A missing coordinate, one that
+// is not a whole number, a point off the board or already in the record, or a full
 // record is refused with "ERROR Move error." and false.
 bool recordTurn(const char* line);
 
@@ -46,8 +46,8 @@ struct BoardList {
     bool refusedStone;      // a stone off the board or on a listed point
 };
 
-// Reads "x,y,owner" lines up to a line whose first character is D or d.
-// Lines that do not scan as three numbers are skipped; stones off the board
+// Reads "x,y,owner" lines up to a line whose first character after any
+// blanks is D or d. Lines that do not hold three whole numbers are skipped; stones off the board
 // or on a point already listed are skipped and noted. An owner of 1 is the
 // engine's, anything else the opponent's. False when the input ended first.
 bool readBoardList(std::FILE* input, BoardList& list);

@@ -6,6 +6,7 @@
 
 #include "core/engine_state.h"
 #include "protocol/line_input.h"
+#include "protocol/number_text.h"
 
 namespace kestrelon {
 
@@ -59,15 +60,18 @@ void applySetting(const char* key, int64_t value) {
 void infoCommand(const char* line) {
     static_assert(LINE_CAPACITY == 999, "the width in the format below");
     char key[LINE_CAPACITY];
-    long long value;
-    if (std::sscanf(line, "%*s %998s %lld", key, &value) != 2) return;
+    int keyEnd = 0;
+    if (std::sscanf(line, "%*s %998s%n", key, &keyEnd) != 1 || keyEnd == 0) return;
+    // A value beyond the 64-bit range arrives held at the nearest end of it.
+    int64_t value;
+    if (!readNumber(line + keyEnd, value)) return;
     applySetting(key, value);
 }
 
 void kvlbestCommand(const char* line) {
-    int count;
-    if (std::sscanf(line, "%*s %d", &count) != 1) return;
-    engine.multiBestCount = std::clamp(count, 0, ROOT_BEST_CAPACITY);
+    int64_t count;
+    if (!readNumber(afterFirstWord(line), count)) return;
+    engine.multiBestCount = int(std::clamp<int64_t>(count, 0, ROOT_BEST_CAPACITY));
 }
 
 } // namespace kestrelon

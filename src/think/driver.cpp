@@ -29,21 +29,35 @@ bool isStable(const SearchResult& res, const SearchResult& prev1, const SearchRe
     return res.value > prev1.value - 5 && res.move == prev1.move && prev1.move == prev2.move;
 }
 
+// A window index as the board point the move answer would name. No move
+// (-1) stays -1,0 in every window, the form board programs read as no entry.
+struct BoardPoint {
+    int x;
+    int y;
+};
+BoardPoint boardPoint(int move, int n) {
+    if (move < 0) return {move % n, move / n};
+    return {engine.windowX0 + move % n, engine.windowY0 + move / n};
+}
+
 void writeIterationLine(const SearchResult& res, int n) {
-    writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", engine.iteration + 1, res.move % n,
-              res.move / n, int(res.value), int(elapsedSince(engine.reportStart)));
+    const BoardPoint point = boardPoint(res.move, n);
+    writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", engine.iteration + 1, point.x,
+              point.y, int(res.value), int(elapsedSince(engine.reportStart)));
 }
 
 // The K-best line goes out together with the report line that follows it.
+// Entries the search never reached keep their padding, -1,0,-20000,0.
 void writeBestList(int k, int n) {
     char text[8000];
     std::strcpy(text, "KVLBESTRESULT ");
     std::size_t length = std::strlen(text);
     for (int i = 0; i < k; ++i) {
         const RootBestEntry& entry = engine.rootBestList[i];
+        const BoardPoint point = boardPoint(entry.move, n);
         char item[20];
-        int written = std::snprintf(item, sizeof item, "%d,%d,%d,%d;", entry.move % n,
-                                    entry.move / n, entry.value, entry.iteration + 1);
+        int written = std::snprintf(item, sizeof item, "%d,%d,%d,%d;", point.x, point.y,
+                                    entry.value, entry.iteration + 1);
         if (written < 0 || length + std::size_t(written) >= sizeof text) break;
         std::memcpy(text + length, item, std::size_t(written) + 1);
         length += std::size_t(written);

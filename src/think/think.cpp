@@ -13,6 +13,8 @@ namespace kestrelon {
 void loadWindow(const WindowCut& cut) {
     const int n = cut.side;
     engine.windowSide = n;
+    engine.windowX0 = cut.x0;
+    engine.windowY0 = cut.y0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = EMPTY;
     engine.windowStones = 0;

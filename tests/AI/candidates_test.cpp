@@ -38,6 +38,21 @@ struct DefenceCase {
     std::vector<int> points; // in the order returned
 };
 
+const char* ruleName(Rule rule) {
+    return rule == Rule::Free ? "Free" : rule == Rule::Exact ? "Exact" : "Renju";
+}
+// "..XXX.." from stone 2 under exact five is named __XXX___at2_Exact: test
+// names hold only letters, digits and '_'.
+std::string caseName(const DefenceCase& c) {
+    std::string name;
+    for (const char* cell = c.line; *cell; ++cell)
+        name += *cell == '.' ? '_' : *cell == '#' ? 'E' : *cell;
+    return name + "_at" + std::to_string(c.stone) + "_" + ruleName(c.rule);
+}
+void PrintTo(const DefenceCase& c, std::ostream* os) {
+    *os << c.line << " at " << c.stone << ", " << ruleName(c.rule);
+}
+
 class ThreeDefence : public ::testing::TestWithParam<DefenceCase> {};
 
 TEST_P(ThreeDefence, ReturnsTheBlockingPositions) {
@@ -85,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         DefenceCase{".XXX..", 1, Rule::Exact, {5, 0, 4}}, DefenceCase{"XXX...", 0, Rule::Exact, {}},
         // Renju: exact for black only.
         DefenceCase{"..XX.X.X", 2, Rule::Renju, {}},
-        DefenceCase{"..OO.O.O", 2, Rule::Renju, {6, 1, 4}}));
+        DefenceCase{"..OO.O.O", 2, Rule::Renju, {6, 1, 4}}),
+    [](const auto& info) { return caseName(info.param); });
 
 // ---------------------------------------------------------------------------
 // Candidate generation over a hand-made analysis, so that each test controls
@@ -485,6 +501,11 @@ struct EdgeCase {
     int penalty;
 };
 
+// What ctest lists after the test's name: the move and its penalty.
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << "at " << c.x << "," << c.y << ", penalty " << c.penalty;
+}
+
 class EdgePenalty : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgePenalty, ByEdgeDistanceAndCrowding) {
@@ -534,7 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Distance 1, crowded, k = 3: 3 + 0.7 rounds to 4.
         EdgeCase{board9({".........", ".XO......", "..X......", ".........", ".........",
                          ".........", ".........", ".........", "........."}),
-                 1, 1, 4}));
+                 1, 1, 4}),
+    [](const auto& info) {
+        return "At" + std::to_string(info.param.x) + "_" + std::to_string(info.param.y) + "_" +
+               std::to_string(info.index);
+    });
 
 // ---------------------------------------------------------------------------
 

@@ -104,14 +104,15 @@ TEST_F(BoardRecord, UnreadableLinesAloneAreNoRefusal) {
 
 TEST_F(BoardRecord, AnyLineBeginningWithDEndsTheList) {
     for (const char* terminator :
-         {"DONE\n", "done\n", "D\n", "dX 1,1,1\n", "DONE\r\n", "Done 1,1,1\n"}) {
+         {"DONE\n", "done\n", "D\n", "dX 1,1,1\n", "DONE\r\n", "Done 1,1,1\n", " DONE\n",
+          "\tDONE\n", " \t done\r\n", "   D 2,2,2\n"}) {
         LinesFile input(stone(1, 1, 1) + terminator + "NEXT\n");
         ASSERT_TRUE(readBoardList(input.get(), list)) << terminator;
         EXPECT_EQ(list.count, 1) << terminator;
         EXPECT_EQ(input.rest(), "NEXT\n") << terminator;
     }
-    // A blank before the D makes a line that is no stone.
-    LinesFile input(stone(1, 1, 1) + " DONE\n" + stone(2, 2, 2) + "DONE\n");
+    // Blanks alone, or before anything but a D, make a line that is no stone.
+    LinesFile input(stone(1, 1, 1) + " \t\n" + " X DONE\n" + stone(2, 2, 2) + "DONE\n");
     ASSERT_TRUE(readBoardList(input.get(), list));
     EXPECT_EQ(list.count, 2);
 }

@@ -251,6 +251,66 @@ TEST_F(Protocol, TurnRefusals) {
     expectNothingPending();
 }
 
+// Numbers that once wrapped round at 32 bits (4294967311 is 15 modulo 2^32,
+// 4294967303 is 7, -4294967291 is 5) or were read only in part (7.9 as 7):
+// each is refused like any bad size or move, and the record stays as it was,
+// except that START on a size out of range empties it, as for any such size.
+TEST(ProtocolNumbers, OutOfRangeAndPartialNumbersAreRefused) {
+    const struct {
+        const char* line;
+        const std::string& reply;
+        bool emptiesRecord;
+    } cases[] = {
+        {"START 4294967311", SIZE_ERROR, true},
+        {"START 4294967316", SIZE_ERROR, true},
+        {"START -4294967281", SIZE_ERROR, true},
+        {"START 99999999999999999999999", SIZE_ERROR, true},
+        {"START 15.5", SIZE_ERROR, false}, // no number: nothing changes
+        {"START 2e1", SIZE_ERROR, false},
+        {"RECTSTART 4294967311,4294967311", SIZE_ERROR, false},
+        {"RECTSTART 15,4294967311", SIZE_ERROR, false},
+        {"RECTSTART 15.0,15", SIZE_ERROR, false},
+        {"TURN 4294967303,7", MOVE_ERROR, false},
+        {"TURN 7,4294967303", MOVE_ERROR, false},
+        {"TURN -4294967291,5", MOVE_ERROR, false},
+        {"TURN 18446744073709551623,7", MOVE_ERROR, false},
+        {"TURN -9223372036854775808,7", MOVE_ERROR, false},
+        {"TURN 7,99999999999999999999999999", MOVE_ERROR, false},
+        {"TURN 5,1e2", MOVE_ERROR, false},
+        {"TURN 7,7.9", MOVE_ERROR, false},
+        {"TURN 7.0,7", MOVE_ERROR, false},
+        {"TURN 0x7,7", MOVE_ERROR, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EngineProcess process;
+        ASSERT_EQ(process.readLine(REPLY_TIMEOUT), READY);
+        ASSERT_TRUE(process.send("START 15"));
+        ASSERT_EQ(process.readLine(REPLY_TIMEOUT), OK);
+        ASSERT_TRUE(process.send("INFO timeout_turn 100"));
+        // Four record entries: three listed stones and the engine's answer.
+        for (const char* line : {"BOARD", "3,3,1", "4,4,2", "5,3,2", "DONE"})
+            ASSERT_TRUE(process.send(line));
+        std::optional<std::string> answer = process.readReply(REPLY_TIMEOUT);
+        ASSERT_TRUE(answer && isMoveLine(*answer)) << process.transcript();
+
+        ASSERT_TRUE(process.send(c.line));
+        EXPECT_EQ(process.readReply(REPLY_TIMEOUT), c.reply) << process.transcript();
+        const int entries = c.emptiesRecord ? 0 : 4;
+        for (int i = 0; i < entries; ++i) {
+            ASSERT_TRUE(process.send("TAKEBACK"));
+            EXPECT_EQ(process.readReply(REPLY_TIMEOUT), OK) << process.transcript();
+        }
+        ASSERT_TRUE(process.send("TAKEBACK"));
+        EXPECT_EQ(process.readReply(REPLY_TIMEOUT), TAKEBACK_ERROR) << process.transcript();
+        // Still the 15 x 15 board, not the 20 x 20 one a wrapped size would give.
+        ASSERT_TRUE(process.send("TURN 17,17"));
+        EXPECT_EQ(process.readReply(REPLY_TIMEOUT), MOVE_ERROR) << process.transcript();
+        ASSERT_TRUE(process.send("ABOUT"));
+        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), ABOUT) << process.transcript();
+    }
+}
+
 TEST_F(Protocol, MoveRequestsBeforeAnyAcceptedStart) {
     expectReply("BEGIN", NO_GAME);
     expectReply("TURN 7,7", NO_GAME);
@@ -274,9 +334,21 @@ TEST_F(Protocol, BoardTerminatorIsAnyLineBeginningWithD) {
         sendBoard({"1,1,1", "2,2,2"}, terminator);
         EXPECT_EQ(process.readLine(REPLY_TIMEOUT), NO_GAME) << terminator << process.transcript();
     }
-    // A blank before the D makes it a line that is no stone, skipped.
-    sendBoard({"1,1,1", " DONE", "ABOUT"}, "DONE");
-    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), NO_GAME) << process.transcript();
+    // Blanks and tabs before the D are skipped, as before a command word:
+    // the list ends there and the next line is a command again.
+    for (const char* terminator : {" DONE", "\tDONE", " \t done\r"}) {
+        sendBoard({"1,1,1", "2,2,2"}, terminator);
+        EXPECT_EQ(process.readLine(REPLY_TIMEOUT), NO_GAME) << terminator << process.transcript();
+        expectReply("ABOUT", ABOUT);
+    }
+    // In a game the list is taken and the move comes.
+    startGame(15);
+    sendBoard({"7,7,1", "8,8,2"}, " DONE");
+    std::optional<std::string> answer = process.readReply(REPLY_TIMEOUT);
+    ASSERT_TRUE(answer.has_value()) << process.transcript();
+    EXPECT_TRUE(isMoveLine(*answer)) << process.transcript();
+    expectReply("TURN 7,7", MOVE_ERROR);
+    expectReply("TURN 8,8", MOVE_ERROR);
     expectNothingPending();
 }
 

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -231,6 +236,131 @@ TEST_F(SearchProtocol, CutWindowAnswersOnTheBoard) {
     EXPECT_LT(y, 20);
     for (auto [sx, sy] : {std::pair{16, 16}, {17, 17}, {16, 17}, {17, 16}})
         EXPECT_FALSE(x == sx && y == sy) << lines.back();
+}
+
+// What one move request reports: the K-best entries (x, y, value, iteration),
+// the iteration lines (iteration, x, y, value) and the answer.
+struct SearchReport {
+    std::vector<std::array<int, 4>> best;
+    std::vector<std::array<int, 4>> iterations;
+    std::pair<int, int> answer{-1, -1};
+};
+
+const std::array<int, 4> PADDING{-1, 0, -20000, 0};
+
+// One fresh engine on a size x size board, the stones ("x,y,f") sent by BOARD,
+// searched to a node limit (and no clock) so that the search is repeatable.
+SearchReport reportOf(int size, int staticWindow, int k, const std::vector<std::string>& stones) {
+    SearchReport report;
+    EngineProcess engine;
+    EXPECT_TRUE(engine.readLine(REPLY_TIMEOUT).has_value());
+    for (const std::string& line :
+         {"START " + std::to_string(size), std::string("INFO timeout_turn 100000"),
+          std::string("INFO timeout_match 0"), std::string("INFO max_node 20000"),
+          "INFO static " + std::to_string(staticWindow), "KVLBEST " + std::to_string(k),
+          std::string("BOARD")})
+        EXPECT_TRUE(engine.send(line));
+    for (const std::string& stone : stones) EXPECT_TRUE(engine.send(stone));
+    EXPECT_TRUE(engine.send("DONE"));
+    EXPECT_EQ(engine.readLine(REPLY_TIMEOUT), "OK");
+    for (;;) {
+        std::optional<std::string> line = engine.readLine(REPLY_TIMEOUT);
+        if (!line) {
+            ADD_FAILURE() << "no answer\n" << engine.transcript();
+            return report;
+        }
+        std::array<int, 4> e{};
+        if (startsWith(*line, "KVLBESTRESULT ")) {
+            std::istringstream entries(line->substr(14));
+            std::string entry;
+            while (std::getline(entries, entry, ';')) {
+                EXPECT_EQ(std::sscanf(entry.c_str(), "%d,%d,%d,%d", &e[0], &e[1], &e[2], &e[3]), 4)
+                    << *line;
+                report.best.push_back(e);
+            }
+        } else if (std::sscanf(line->c_str(), "MESSAGE %d;(%d,%d) %d", &e[0], &e[1], &e[2],
+                               &e[3]) == 4) {
+            report.iterations.push_back(e);
+        } else if (!startsWith(*line, "MESSAGE")) {
+            EXPECT_EQ(
+                std::sscanf(line->c_str(), "%d,%d", &report.answer.first, &report.answer.second), 2)
+                << engine.transcript();
+            return report;
+        }
+    }
+}
+
+TEST(SearchReports, KBestListAndIterationLinesNameBoardPointsInACutWindow) {
+    // With static 0 the window around these stones is their bounding box
+    // (14..17, 14..16) widened by four and clipped to the 20 x 20 board:
+    // 10..19 both ways, a 10 x 10 window with its corner at (10, 10).
+    const std::vector<std::string> stones = {"15,15,1", "16,16,2", "16,15,1",
+                                             "14,15,2", "17,14,1", "15,16,2"};
+    constexpr int CORNER = 10;
+    // The same stones moved by the corner onto a 10 x 10 board searched
+    // whole are the very window the cut one searches: the search is the same
+    // node for node, only the names of the points differ by the corner.
+    std::vector<std::string> moved;
+    for (const std::string& stone : stones) {
+        int x, y, f;
+        ASSERT_EQ(std::sscanf(stone.c_str(), "%d,%d,%d", &x, &y, &f), 3);
+        moved.push_back(std::to_string(x - CORNER) + "," + std::to_string(y - CORNER) + "," +
+                        std::to_string(f));
+    }
+    // More entries than the search has root moves, so the list ends padded.
+    constexpr int K = 64;
+    const SearchReport cut = reportOf(20, 0, K, stones);
+    const SearchReport whole = reportOf(10, 1, K, moved);
+
+    ASSERT_EQ(cut.best.size(), std::size_t(K));
+    ASSERT_EQ(whole.best.size(), std::size_t(K));
+    ASSERT_GE(std::count(whole.best.begin(), whole.best.end(), PADDING), 1);
+    ASSERT_LE(std::count(whole.best.begin(), whole.best.end(), PADDING), K - 3);
+    for (int i = 0; i < K; ++i) {
+        std::array<int, 4> expected = whole.best[i];
+        if (expected != PADDING) {
+            expected[0] += CORNER;
+            expected[1] += CORNER;
+        }
+        EXPECT_EQ(cut.best[i], expected) << "entry " << i;
+    }
+    ASSERT_FALSE(whole.iterations.empty());
+    ASSERT_EQ(cut.iterations.size(), whole.iterations.size());
+    for (std::size_t i = 0; i < whole.iterations.size(); ++i) {
+        std::array<int, 4> expected = whole.iterations[i];
+        if (expected[1] >= 0) {
+            expected[1] += CORNER;
+            expected[2] += CORNER;
+        }
+        EXPECT_EQ(cut.iterations[i], expected) << "iteration line " << i;
+    }
+    EXPECT_EQ(cut.answer,
+              std::make_pair(whole.answer.first + CORNER, whole.answer.second + CORNER));
+
+    // The same position with static 1 searches the whole 20 x 20 board, a
+    // different search: there, as with the cut window, the list leads with
+    // the answer and names free points of the board, each once.
+    const SearchReport full = reportOf(20, 1, K, stones);
+    std::set<std::pair<int, int>> taken;
+    for (const std::string& stone : stones) {
+        int x, y, f;
+        std::sscanf(stone.c_str(), "%d,%d,%d", &x, &y, &f);
+        taken.insert({x, y});
+    }
+    for (const SearchReport* report : {&cut, &full}) {
+        ASSERT_FALSE(report->best.empty());
+        EXPECT_EQ(std::make_pair(report->best[0][0], report->best[0][1]), report->answer);
+        std::set<std::pair<int, int>> named;
+        for (const std::array<int, 4>& entry : report->best) {
+            if (entry == PADDING) continue;
+            const std::pair<int, int> point{entry[0], entry[1]};
+            EXPECT_TRUE(point.first >= 0 && point.first < 20 && point.second >= 0 &&
+                        point.second < 20)
+                << point.first << "," << point.second;
+            EXPECT_EQ(taken.count(point), 0u) << point.first << "," << point.second;
+            EXPECT_TRUE(named.insert(point).second) << point.first << "," << point.second;
+        }
+    }
 }
 
 TEST_F(SearchProtocol, EmptyRecordAnswersTheCentreWithoutMessages) {

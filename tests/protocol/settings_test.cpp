@@ -55,6 +55,15 @@ TEST(InfoCommand, WritesEachKeyWithItsSubstitutes) {
         {"INFO compute_vcf 4294967297", [] { return int64_t(engine.computeVcf); }, 1},
         {"INFO compute_vcf 4294967295", [] { return int64_t(engine.computeVcf); }, -1},
         {"INFO    time_left \t 42\r", [] { return engine.timeLeft; }, 42},
+        // At the ends of the 64-bit range and beyond them: held at the end.
+        {"INFO time_left 9223372036854775807", [] { return engine.timeLeft; }, INT64_MAX},
+        {"INFO time_left 9223372036854775808", [] { return engine.timeLeft; }, INT64_MAX},
+        {"INFO max_node 99999999999999999999999", [] { return engine.maxNode; }, INT64_MAX},
+        {"INFO time_left -9223372036854775808", [] { return engine.timeLeft; }, INT64_MIN},
+        {"INFO timeout_turn -9223372036854775809", [] { return engine.timeoutTurn; }, INT64_MIN},
+        {"INFO time_left -18446744073709551616", [] { return engine.timeLeft; }, INT64_MIN},
+        {"INFO static 18446744073709551616", [] { return int64_t(engine.staticWindow); }, 1},
+        {"INFO max_node +77", [] { return engine.maxNode; }, 77},
     };
     CapturedOutput output;
     for (const auto& c : cases) {
@@ -107,6 +116,11 @@ TEST(InfoCommand, IgnoredKeysAndUnreadableValuesChangeNothing) {
         "INFO timeout_turn abc",
         "INFO rule x1",
         "INFO static -",
+        "INFO timeout_turn 5000.5",
+        "INFO timeout_turn 1e3",
+        "INFO max_node 0x10",
+        "INFO max_node 12ms",
+        "INFO time_left --5",
         "INFO",
         "INFO 5",
     };
@@ -133,9 +147,19 @@ TEST(KvlbestCommand, StoresTheCountWithinTheListCapacity) {
         const char* line;
         int expected;
     } cases[] = {
-        {"KVLBEST 3", 3},     {"KVLBEST 0", 0},     {"KVLBEST -1", 0},
-        {"KVLBEST 400", 400}, {"KVLBEST 401", 400}, {"KVLBEST 2147483647", 400},
-        {"KVLBEST", 5},       {"KVLBEST x", 5},     {"KVLBEST 12\r", 12},
+        {"KVLBEST 3", 3},
+        {"KVLBEST 0", 0},
+        {"KVLBEST -1", 0},
+        {"KVLBEST 400", 400},
+        {"KVLBEST 401", 400},
+        {"KVLBEST 2147483647", 400},
+        {"KVLBEST", 5},
+        {"KVLBEST x", 5},
+        {"KVLBEST 12\r", 12},
+        {"KVLBEST 4294967299", 400},
+        {"KVLBEST -99999999999999999999", 0},
+        {"KVLBEST 3.5", 5},
+        {"KVLBEST 2e2", 5},
     };
     CapturedOutput output;
     for (const auto& c : cases) {

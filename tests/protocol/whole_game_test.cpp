@@ -23,6 +23,10 @@ struct GameSetup {
     int rule; // the INFO rule value
 };
 
+void PrintTo(const GameSetup& setup, std::ostream* os) {
+    *os << setup.name;
+}
+
 class Referee {
   public:
     Referee(int size, int rule) : size_(size) {

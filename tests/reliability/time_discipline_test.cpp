@@ -48,6 +48,10 @@ struct Limits {
     bool matchClock; // time_left before every move
 };
 
+void PrintTo(const Limits& limits, std::ostream* os) {
+    *os << (limits.matchClock ? "match clock" : "turn limit");
+}
+
 class TimeDiscipline : public ::testing::TestWithParam<Limits> {
   protected:
     void SetUp() override {

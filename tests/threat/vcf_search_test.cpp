@@ -43,6 +43,10 @@ struct VcfCase {
     Expected expected;
 };
 
+void PrintTo(const VcfCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Rows nineByNine(int y, const std::string& row) {
     Rows rows(9, ".........");
     rows[y] = row;
@@ -204,6 +208,10 @@ struct DepthCase {
     bool findsFive;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << "depth " << c.depth;
+}
+
 class DepthMapping : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(DepthMapping, RunsTheIterationsTheDepthGives) {
@@ -230,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DepthCase{1, false, false, false}, DepthCase{2, false, false, false},
                       DepthCase{3, true, false, false}, DepthCase{4, true, true, false},
                       DepthCase{5, true, true, false}, DepthCase{6, true, true, false},
-                      DepthCase{7, true, true, false}, DepthCase{8, true, true, true}));
+                      DepthCase{7, true, true, false}, DepthCase{8, true, true, true}),
+    [](const auto& info) { return "Depth" + std::to_string(info.param.depth); });
 
 TEST(VcfSearch, DepthZeroIsUndecidedAndClearsComplete) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "..OXXXX.."));
