@@ -63,6 +63,10 @@ struct EngineState {
     // Think control. These fields are shared between the protocol loop, the
     // think thread and the timer thread, so they are atomics.
     std::atomic<int> thinking{0};
+    // True from just before `thinking` falls until the answer line is out:
+    // the process must not end in between, or the exit's flush of standard
+    // output would race the think thread's and could write the line twice.
+    std::atomic<bool> answerInFlight{false};
     std::atomic<int> stopRequest{STOP_NONE};
     std::atomic<bool> searchAborted{false};
     std::atomic<int64_t> timeBudget{0}; // the timer thread reads it while the driver rewrites it

@@ -78,6 +78,16 @@ void finishPendingMove() {
     }
 }
 
+// The think thread lowers `thinking` before it writes the answer, so that a
+// manager's next command is taken as soon as the answer can be read. An END
+// (or the end of the input) read in that moment must wait for the line: the
+// process's exit flushes standard output without the stream's lock, and
+// would write the answer a second time, or cut it. The flag is raised
+// before `thinking` falls, so a loop that saw the engine idle sees it.
+void awaitAnswerLine() {
+    while (engine.answerInFlight.load(std::memory_order_acquire)) sleepOneMillisecond();
+}
+
 } // namespace
 
 LoopStep dispatchLine(const char* line, std::FILE* input) {
@@ -105,8 +115,12 @@ int runCommandLoop(std::FILE* input) {
     writeLine("MESSAGE Kestrelon %s is ready.\n", ENGINE_VERSION);
     char line[LINE_CAPACITY];
     while (readLine(input, line))
-        if (dispatchLine(line, input) == LoopStep::Exit) return 0;
+        if (dispatchLine(line, input) == LoopStep::Exit) {
+            awaitAnswerLine();
+            return 0;
+        }
     finishPendingMove();
+    awaitAnswerLine();
     return 0;
 }
 

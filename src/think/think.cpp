@@ -98,8 +98,10 @@ void answerMove(int x, int y) {
     // release store publishes it to the loop's acquire load of the flag.
     engine.gameMoves[engine.moveCount] = code;
     engine.moveCount = engine.moveCount + 1;
+    engine.answerInFlight.store(true, std::memory_order_relaxed);
     engine.thinking.store(0, std::memory_order_release);
     writeLine("%d,%d\n", moveCodeX(code), moveCodeY(code));
+    engine.answerInFlight.store(false, std::memory_order_release);
 }
 
 } // namespace kestrelon

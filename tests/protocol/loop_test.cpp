@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -112,6 +115,27 @@ TEST(CommandLoop, EndOfInputEndsTheLoopWithStatusZero) {
     LinesFile input("ABOUT");
     EXPECT_EQ(runCommandLoop(input.get()), 0);
     EXPECT_NE(output.text().find("www=\"-\"\n"), std::string::npos);
+}
+
+// An answer being written when END (or the end of the input) is read: the
+// loop waits for the line before the process may end, whichever way it ends.
+TEST(CommandLoop, DoesNotEndWhileAnAnswerLineIsBeingWritten) {
+    for (const char* text : {"END\n", ""}) {
+        engine.thinking.store(0);
+        engine.answerInFlight.store(true);
+        CapturedOutput output;
+        LinesFile input(text);
+        std::atomic<bool> ended{false};
+        std::thread loop([&] {
+            runCommandLoop(input.get());
+            ended.store(true);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(ended.load()) << "input \"" << text << "\"";
+        engine.answerInFlight.store(false);
+        loop.join();
+        EXPECT_TRUE(ended.load());
+    }
 }
 
 } // namespace
