@@ -23,6 +23,12 @@ constexpr int ROOT_BEST_CAPACITY = 400;
 // ply uses for its own save and restore when it is scored as a leaf.
 constexpr int SNAPSHOT_PLIES = 100;
 
+// The iterative deepening of a move request: at most this many iterations
+// after the first, and the candidate count at which each move of a node costs
+// a whole ply (fewer cost less).
+constexpr int MOVE_MAX_ITERATIONS = 24;
+constexpr int ROOT_WIDTH_REFERENCE = 60;
+
 // stopRequest values.
 constexpr int STOP_NONE = 0;
 constexpr int STOP_ASKED = 1;
@@ -72,8 +78,8 @@ struct EngineState {
     uint64_t positionHash = 0;
     SearchResult bestResult{0, -1};
     int iteration = 0;
-    int maxIterations = 24;
-    int widthReference = 60;
+    int maxIterations = MOVE_MAX_ITERATIONS;
+    int widthReference = ROOT_WIDTH_REFERENCE;
     int widthNumerator = 1;
     int widthDenominator = 1;
     int searchPly = 0;
