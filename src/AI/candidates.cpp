@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include <emmintrin.h>
-
 #include "Value/combo_values.h"
 #include "core/engine_state.h"
+#include "core/simd.h"
 
 namespace kestrelon {
 
@@ -40,24 +39,21 @@ struct ColourRows {
 void colourRows(ColourRows& rows, int n) {
     constexpr int LANES = 4, VECTORS = MAX_SIDE / LANES;
     static_assert(MAX_SIDE % LANES == 0);
-    __m128i black[VECTORS], white[VECTORS];
-    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = _mm_setzero_si128();
-    const __m128i blackStone = _mm_set1_epi32(BLACK), whiteStone = _mm_set1_epi32(WHITE);
+    Int4 black[VECTORS], white[VECTORS];
+    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = splatInt4(0);
+    const Int4 blackStone = splatInt4(BLACK), whiteStone = splatInt4(WHITE);
     for (int x = 0; x < n; ++x) {
         const int* column = engine.windowBoard[x];
-        const __m128i bit = _mm_set1_epi32(int(1u << x));
+        const Int4 bit = splatInt4(int(1u << x));
         for (int k = 0; k < VECTORS; ++k) {
-            const __m128i cells =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + LANES * k));
-            black[k] =
-                _mm_or_si128(black[k], _mm_and_si128(_mm_cmpeq_epi32(cells, blackStone), bit));
-            white[k] =
-                _mm_or_si128(white[k], _mm_and_si128(_mm_cmpeq_epi32(cells, whiteStone), bit));
+            const Int4 cells = loadInt4(column + LANES * k);
+            black[k] = black[k] | ((cells == blackStone) & bit);
+            white[k] = white[k] | ((cells == whiteStone) & bit);
         }
     }
     for (int k = 0; k < VECTORS; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.black + LANES * k), black[k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.white + LANES * k), white[k]);
+        storeInt4(rows.black + LANES * k, black[k]);
+        storeInt4(rows.white + LANES * k, white[k]);
     }
 }
 
@@ -300,15 +296,10 @@ int greatestKeyFrom(const NodeMoves& node, int i) {
     int j = i;
     int greatest = node.keys[i];
     if (j + LANES <= node.count) {
-        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-        for (j += LANES; j + LANES <= node.count; j += LANES) {
-            const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-            const __m128i above = _mm_cmpgt_epi32(keys, top);
-            top = _mm_or_si128(_mm_and_si128(above, keys), _mm_andnot_si128(above, top));
-        }
-        alignas(16) int lanes[LANES];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
-        greatest = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+        Int4 top = loadInt4(node.keys + j);
+        for (j += LANES; j + LANES <= node.count; j += LANES)
+            top = maxInt4(loadInt4(node.keys + j), top);
+        greatest = std::max({top[0], top[1], top[2], top[3]});
     }
     for (; j < node.count; ++j) greatest = std::max(greatest, node.keys[j]);
     return greatest;
@@ -318,15 +309,12 @@ int greatestKeyFrom(const NodeMoves& node, int i) {
 template <typename Visit>
 void forEachKeyEqual(const NodeMoves& node, int i, int key, Visit visit) {
     constexpr int LANES = 4;
-    const __m128i wanted = _mm_set1_epi32(key);
+    const Int4 wanted = splatInt4(key);
     int j = i;
-    for (; j + LANES <= node.count; j += LANES) {
-        const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-        for (unsigned hits =
-                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(keys, wanted))));
-             hits != 0; hits &= hits - 1)
+    for (; j + LANES <= node.count; j += LANES)
+        for (uint32_t hits = laneMask(loadInt4(node.keys + j) == wanted); hits != 0;
+             hits &= hits - 1)
             visit(j + std::countr_zero(hits));
-    }
     for (; j < node.count; ++j)
         if (node.keys[j] == key) visit(j);
 }

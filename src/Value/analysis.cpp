@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Value/analysis_undo.h"
 #include "Value/patterns.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
+#include "core/simd.h"
 
 namespace kestrelon {
 
@@ -357,11 +354,9 @@ void walkView(UpdateContext& ctx, int x, int y) {
 }
 
 // The cells y < n of each row x < n where two grids differ, as bit y of
-// cells[x]; the result has bit x for each row with any. A row is compared as
-// chunks of four cells, and the lane results are narrowed to bytes so that one
-// movemask takes sixteen of them. Cells 16 .. 19 are read only when the side
-// is larger than 16.
-#if defined(__SSE2__)
+// cells[x]; the result has bit x for each row with any. A row is compared
+// sixteen cells at a time (core/simd.h); cells 16 .. 19 are read only when
+// the side is larger than 16.
 template <bool WIDE>
 uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                           int n, uint32_t (&cells)[MAX_SIDE]) {
@@ -369,37 +364,13 @@ uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX
     const uint32_t outside = ~((1u << n) - 1);
     uint32_t rows = 0;
     for (int x = 0; x < n; ++x) {
-        auto same = [&](int chunk) {
-            return _mm_cmpeq_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[x] + 4 * chunk)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[x] + 4 * chunk)));
-        };
-        const __m128i first16 =
-            _mm_packs_epi16(_mm_packs_epi32(same(0), same(1)), _mm_packs_epi32(same(2), same(3)));
-        uint32_t equal = uint32_t(_mm_movemask_epi8(first16)) | outside;
-        if (WIDE) {
-            const __m128i last4 = same(4);
-            const __m128i last4Bytes = _mm_packs_epi16(_mm_packs_epi32(last4, last4), last4);
-            equal |= (uint32_t(_mm_movemask_epi8(last4Bytes)) & 0xF) << 16;
-        }
+        uint32_t equal = equalBits16(a[x], b[x]) | outside;
+        if (WIDE) equal |= equalBits4(a[x] + 16, b[x] + 16) << 16;
         cells[x] = ~equal;
         rows |= uint32_t(cells[x] != 0) << x;
     }
     return rows;
 }
-#else
-template <bool WIDE>
-uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
-                          int n, uint32_t (&cells)[MAX_SIDE]) {
-    uint32_t rows = 0;
-    for (int x = 0; x < n; ++x) {
-        cells[x] = 0;
-        for (int y = 0; y < n; ++y) cells[x] |= uint32_t(a[x][y] != b[x][y]) << y;
-        rows |= uint32_t(cells[x] != 0) << x;
-    }
-    return rows;
-}
-#endif
 
 uint32_t differingCells(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                         int n, uint32_t (&cells)[MAX_SIDE]) {

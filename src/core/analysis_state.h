@@ -2,6 +2,8 @@
 // each empty point would make. One flat block so the search can copy it.
 #pragma once
 
+#include <cstddef>
+
 #include "core/types.h"
 
 namespace kestrelon {
@@ -14,6 +16,13 @@ struct AnalysisState {
 };
 
 static_assert(sizeof(AnalysisState) == 20800);
+// The evaluation's dead-neighbour gather (Value/ValueW.cpp) reads the codes of
+// a stone on the window's edge from just before and just after lineCodes, as
+// bytes of this record: a field must lie on each side of it, with no padding.
+static_assert(offsetof(AnalysisState, cachedBoard) == 0);
+static_assert(offsetof(AnalysisState, lineCodes) == sizeof(AnalysisState::cachedBoard));
+static_assert(offsetof(AnalysisState, comboCodes) ==
+              offsetof(AnalysisState, lineCodes) + sizeof(AnalysisState::lineCodes));
 
 // Threat levels of a point for one side.
 constexpr int LEVEL_NONE = 0;
