@@ -16,7 +16,7 @@ struct AnalysisState {
 };
 
 static_assert(sizeof(AnalysisState) == 20800);
-// The evaluation's dead-neighbour gather (Value/ValueW.cpp) reads the codes of
+// The evaluation's dead-neighbour gather (Value/evaluate.cpp) reads the codes of
 // a stone on the window's edge from just before and just after lineCodes, as
 // bytes of this record: a field must lie on each side of it, with no padding.
 static_assert(offsetof(AnalysisState, cachedBoard) == 0);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 #include "AI/tt.h"
 #include "Value/analysis.h"
 #include "core/clock.h"

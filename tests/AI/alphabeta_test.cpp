@@ -1,4 +1,4 @@
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 
 #include <gtest/gtest.h>
 

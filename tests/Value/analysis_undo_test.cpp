@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 #include "Value/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"

@@ -1,4 +1,4 @@
-#include "Value/ValueW.h"
+#include "Value/evaluate.h"
 
 #include <array>
 #include <bit>

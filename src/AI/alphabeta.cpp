@@ -1,4 +1,4 @@
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,9 +7,9 @@
 
 #include "AI/candidates.h"
 #include "AI/tt.h"
-#include "Value/ValueW.h"
 #include "Value/analysis.h"
 #include "Value/analysis_undo.h"
+#include "Value/evaluate.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {
