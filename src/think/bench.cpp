@@ -90,7 +90,7 @@ WindowCut loadBenchPosition(const BenchPosition& position) {
     engine.timeLeft = engine.timeoutTurn = int64_t(1) << 40;
     engine.moveCount = parseMoves(position.moves);
 
-    seedRandom(1232356); // the keys a fresh engine draws for its first game
+    seedRandom(PROCESS_SEED); // the keys a fresh engine draws for its first game
     initHashing();
     seedRandom(1); // the think thread's generator
 

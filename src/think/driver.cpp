@@ -132,7 +132,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
 
     engine.bestResult = SearchResult{0, -1};
     const int k = engine.multiBestCount;
-    for (int i = 0; i < k; ++i) engine.rootBestList[i] = RootBestEntry{-1, -20000, -1};
+    for (int i = 0; i < k; ++i) engine.rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
 
     SearchResult prev1{0, 0}, prev2{0, 0};
     int dLast = 0, dMax = 0;
@@ -140,8 +140,8 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     for (;;) {
         prev2 = prev1;
         prev1 = engine.bestResult;
-        SearchResult res;
-        alphaBeta(res, 60, double(engine.iteration + 1), -20000, 20000, 1, 0);
+        const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1),
+                                           -WIN_SCORE, WIN_SCORE, true, 0);
         engine.bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);

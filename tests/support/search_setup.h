@@ -35,17 +35,18 @@ inline void prepareRootSearch(int k = 0) {
     engine.searchAborted.store(false, std::memory_order_relaxed);
     engine.bestResult = {0, -1};
     engine.iteration = 0;
-    engine.maxIterations = 24;
-    engine.widthReference = 60;
+    engine.maxIterations = MOVE_MAX_ITERATIONS;
+    engine.widthReference = ROOT_WIDTH_REFERENCE;
     engine.widthNumerator = 1;
     engine.widthDenominator = 1;
     engine.multiBestCount = k;
-    for (int i = 0; i < k && i < ROOT_BEST_CAPACITY; ++i) engine.rootBestList[i] = {-1, -20000, -1};
+    for (int i = 0; i < k && i < ROOT_BEST_CAPACITY; ++i)
+        engine.rootBestList[i] = {-1, -WIN_SCORE, -1};
 }
 
 // Keys and table as at the start of the process's first game.
 inline void freshGame() {
-    seedRandom(1232356);
+    seedRandom(PROCESS_SEED);
     initHashing();
 }
 
