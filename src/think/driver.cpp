@@ -115,12 +115,12 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     if (engine.windowStones <= 0) return fallbackMove();
 
     const int s = engine.windowStones % 2 == 0 ? BLACK : WHITE;
-    int own = vcfSearch(1, s, 8);
-    if (own < n * n) {
+    const VcfResult own = vcfSearch(true, s, 8);
+    if (own.isWin()) {
         writeLine("MESSAGE Here it is!\n");
-        return own;
+        return own.move();
     }
-    int threat = vcfSearch(1, -s, 7);
+    const VcfResult threat = vcfSearch(true, -s, 7);
 
     engine.searchPly = 0;
     engine.selectiveDepth = 0;
@@ -128,7 +128,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     for (auto& column : engine.rootAllowed)
         for (int& cell : column) cell = 0;
     engine.rootAllowedCount = 0;
-    rootDefenceFilter(s, threat < n * n);
+    rootDefenceFilter(s, threat.isWin());
 
     engine.bestResult = SearchResult{0, -1};
     const int k = engine.multiBestCount;

@@ -16,14 +16,13 @@ constexpr int DEFENCE_DEPTH = 7;
 // (x, y)? The trial stone goes onto the window board only: the threat search
 // builds its own line board from it.
 bool stillLoses(int s, int x, int y) {
-    const int n = engine.windowSide;
     ++engine.windowStones;
     engine.windowBoard[x][y] = s;
     const int opponent = engine.windowStones % 2 ? WHITE : BLACK;
-    const int r = vcfSearch(1, opponent, DEFENCE_DEPTH);
+    const VcfResult result = vcfSearch(true, opponent, DEFENCE_DEPTH);
     engine.windowBoard[x][y] = EMPTY;
     --engine.windowStones;
-    return r < n * n;
+    return result.isWin();
 }
 
 } // namespace

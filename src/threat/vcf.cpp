@@ -3,6 +3,7 @@
 #include "threat/vcf.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/engine_state.h"
 
@@ -35,10 +36,6 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
     }
 }
 
-int undecided(int n) {
-    return n * n + 1;
-}
-
 // Whether vcfLines and the line masks hold the root position of the running
 // entry call. Every iteration takes back all its stones, so only the first
 // iteration of an entry call needs to build them; the later ones would build
@@ -47,23 +44,22 @@ int undecided(int n) {
 bool rootLinesReady = false;
 
 // Steps of an entry call before its own iteration: runs the shallower
-// iterations and sets up the root of this one. Returns a code to hand back at
-// once, or -1 to go on and search the root node with depth f.
-int runShallowerIterations(int side, int f) {
-    const int n = engine.windowSide;
+// iterations and sets up the root of this one. Returns the result to hand back
+// at once, or nothing to go on and search the root node with depth f.
+std::optional<VcfResult> runShallowerIterations(int side, int f) {
     engine.vcfMemo.clear();
     rootLinesReady = false;
-    const int r = vcfSearch(1, side, f - 1);
-    if (r < n * n) return r;
+    const VcfResult shallower = vcfSearch(true, side, f - 1);
+    if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
-    if (engine.vcfComplete) return n * n;
+    if (engine.vcfComplete) return VcfResult::noWin();
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
     if (!rootLinesReady) {
         setUpVcfRoot();
         rootLinesReady = true;
     }
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -80,14 +76,14 @@ std::u16string canonicalKey(const std::u16string& moves) {
     return key;
 }
 
-int vcfSearch(int isRoot, int side, int depth) {
+VcfResult vcfSearch(bool isRoot, int side, int depth) {
     const int n = engine.windowSide;
-    if (engine.computeVcf == 0) return undecided(n);
+    if (engine.computeVcf == 0) return VcfResult::undecided();
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) {
         engine.searchAborted.store(true, std::memory_order_relaxed);
-        return undecided(n);
+        return VcfResult::undecided();
     }
-    if (engine.searchAborted.load(std::memory_order_relaxed)) return undecided(n);
+    if (engine.searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
 
     int f = depth;
     if (isRoot)
@@ -95,12 +91,11 @@ int vcfSearch(int isRoot, int side, int depth) {
     // A negative request is read as 0: it would otherwise deepen downwards for ever.
     if (f <= 0) {
         engine.vcfComplete = 0;
-        return undecided(n);
+        return VcfResult::undecided();
     }
-    if (isRoot) {
-        const int code = runShallowerIterations(side, f);
-        if (code >= 0) return code;
-    }
+    if (isRoot)
+        if (const std::optional<VcfResult> settled = runShallowerIterations(side, f))
+            return *settled;
 
     std::u16string spare;
     std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
@@ -112,12 +107,12 @@ int vcfSearch(int isRoot, int side, int depth) {
     const uint32_t slot = engine.vcfMemo.insert(key, inserted);
     if (!inserted) {
         const int32_t value = engine.vcfMemo.value(slot);
-        const int code = value & 0xFFFF;
+        const VcfResult stored = VcfResult::fromMemoCode(value & 0xFFFF, n);
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
-        if (code <= n * n) return code;
+        if (!stored.isUndecided()) return stored;
         // An undecided entry is final only for the depth it was computed with.
-        if ((value >> 16) == f) return undecided(n);
+        if ((value >> 16) == f) return stored;
     }
 
     // The deeper calls may grow the memo's arrays, so the node works on a copy
@@ -126,11 +121,11 @@ int vcfSearch(int isRoot, int side, int depth) {
     const int move = expandVcfNode(side, f, entry);
     if (move != VCF_NO_WIN) {
         engine.vcfMemo.value(slot) = entry;
-        return move;
+        return VcfResult::winAt(move);
     }
-    const int code = engine.vcfComplete ? n * n : undecided(n);
-    engine.vcfMemo.value(slot) = int32_t((f << 16) | code);
-    return code;
+    const VcfResult result = engine.vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
+    engine.vcfMemo.value(slot) = int32_t((f << 16) | result.memoCode(n));
+    return result;
 }
 
 } // namespace kestrelon

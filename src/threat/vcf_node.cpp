@@ -217,18 +217,18 @@ bool fourWins(int side, int f, int x, int y) {
     if (!win && f == 1) {
         // The call below has no depth left: it reads neither the moves nor the
         // masks, and only clears vcfComplete (or notes a stop).
-        win = vcfSearch(0, side, 0) < n * n;
+        win = vcfSearch(false, side, 0).isWin();
     } else if (!win) {
         std::u16string& moves = engine.vcfMoveString;
         moves.push_back(char16_t(y * n + x + n));
         moves.push_back(char16_t(block + n));
         flipMaskStone(x, y, side, n);
         flipMaskStone(bx, by, -side, n);
-        const int r = vcfSearch(0, side, f - 1);
+        const VcfResult deeper = vcfSearch(false, side, f - 1);
         flipMaskStone(bx, by, -side, n);
         flipMaskStone(x, y, side, n);
         moves.resize(moves.size() - 2);
-        win = r < n * n;
+        win = deeper.isWin();
     }
     removeStone(bx, by);
     return win;
@@ -276,7 +276,7 @@ int lastLevelFourPass(int side, const Columns& fours) {
         for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
             if (vcfFivePointsThrough(x, y, side) == 0 || forbiddenAt(x, y, side)) continue;
-            vcfSearch(0, side, 0);
+            vcfSearch(false, side, 0);
             return VCF_NO_WIN;
         }
     return VCF_NO_WIN;

@@ -219,7 +219,8 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
             const int depth = depths[rng() % 3];
             const int expected = refSearch(1, side, depth);
             const int stones = engine.windowStones;
-            const int r = vcfSearch(1, side, depth);
+            // The reference answers with the memo's codes.
+            const int r = vcfSearch(true, side, depth).memoCode(n);
             ASSERT_EQ(r, expected) << "round " << round << " side " << side << " depth " << depth;
             ASSERT_EQ(engineMemo(), ref.memo) << "round " << round << " side " << side;
             ASSERT_EQ(engine.vcfComplete, ref.complete) << "round " << round;
@@ -280,7 +281,8 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
         const int side = rng() % 2 ? BLACK : WHITE;
         const int depth = rng() % 2 ? 8 : 7;
         const int expected = refSearch(1, side, depth);
-        ASSERT_EQ(vcfSearch(1, side, depth), expected) << "step " << step;
+        ASSERT_EQ(vcfSearch(true, side, depth).memoCode(engine.windowSide), expected)
+            << "step " << step;
         ASSERT_EQ(engineMemo(), ref.memo) << "step " << step;
         ASSERT_TRUE(test::vcfLinesShowWindow()) << "step " << step;
         expectMasksReadAfresh();
