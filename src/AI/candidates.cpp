@@ -80,13 +80,13 @@ void markNeighbourhoods(NodeMoves& node, const ColourRows& colours, int n) {
 // The combination values are whole numbers, so the integer part of the sum of
 // two of them is the sum of their integer parts.
 struct IntComboValues {
-    int own[92];
-    int opp[92];
+    int own[COMBO_CODE_COUNT];
+    int opp[COMBO_CODE_COUNT];
 };
 
 IntComboValues intComboValues() {
     IntComboValues t{};
-    for (int code = 0; code < 92; ++code) {
+    for (int code = 0; code < COMBO_CODE_COUNT; ++code) {
         t.own[code] = int(ownComboValue[code]);
         t.opp[code] = int(oppComboValue[code]);
     }

@@ -23,7 +23,7 @@ namespace kestrelon {
 // side to move is one unit (plus 39.5), its open four or double four 16 units,
 // its five point 4096 units; a five point of the side that moved 512 units.
 // clang-format off
-constexpr double evalJustMovedWeight[92] = {
+constexpr double evalJustMovedWeight[COMBO_CODE_COUNT] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -41,7 +41,7 @@ constexpr double evalJustMovedWeight[92] = {
     33554432, 33554432, 33554432, 33554432, 33554432, 33554432,
 };
 
-constexpr double evalToMoveWeight[92] = {
+constexpr double evalToMoveWeight[COMBO_CODE_COUNT] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -410,8 +410,8 @@ bool fourThreeWins(int a, int x, int y) {
 // and a four-three point of the side to move. The codes rank the line
 // classes, so each set holds every code from its first one on, and a row's
 // threat points are found by comparing its codes four at a time.
-constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
-    int first = 92;
+constexpr int firstCodeFrom(const double (&weights)[COMBO_CODE_COUNT], double limit) {
+    int first = COMBO_CODE_COUNT;
     while (first > 0 && weights[first - 1] >= limit) --first;
     for (int code = 0; code < first; ++code)
         if (weights[code] >= limit) return -1; // not a run up to the last code
@@ -420,8 +420,8 @@ constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
 
 constexpr int FIVE_POINT_CODE = firstCodeFrom(evalJustMovedWeight, FIVE_POINT_THRESHOLD);
 constexpr int FOUR_THREE_CODE = firstCodeFrom(evalToMoveWeight, BAND_LIMIT);
-static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < 92);
-static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < 92);
+static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < COMBO_CODE_COUNT);
+static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < COMBO_CODE_COUNT);
 
 // Bit y set where the code of point y of a row is first or more. A row holds
 // 20 cells, so its chunks of four never leave it; the points past n are

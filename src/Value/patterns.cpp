@@ -199,7 +199,7 @@ int lineCodeAt(const PaddedLine& line, int k) {
     return (b >> 4) << 16 | (b & 0xF);
 }
 
-const int comboIndex[13][13] = {
+const int comboIndex[LINE_CODE_COUNT][LINE_CODE_COUNT] = {
     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
