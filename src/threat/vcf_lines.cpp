@@ -86,17 +86,17 @@ void refreshSide(int line, int i) {
 // diagonal.
 uint32_t insidePositions(int line, int n) {
     int lo = 0, hi = n - 1;
-    if (line >= 79) {
-        const int r = line - 78; // x - y + n
+    if (line >= FALLING_LINES) {
+        const int r = line - FALLING_LINE_BASE; // x - y + n
         if (r > 2 * n - 1) return 0;
         lo = std::max(r - n, 0);
         hi = std::min(r - 1, n - 1);
-    } else if (line >= 40) {
-        const int u = line - 40; // x + y
+    } else if (line >= RISING_LINES) {
+        const int u = line - RISING_LINES; // x + y
         if (u > 2 * n - 2) return 0;
         lo = std::max(u - (n - 1), 0);
         hi = std::min(u, n - 1);
-    } else if (line % 20 >= n) {
+    } else if (line % ROW_LINES >= n) {
         return 0;
     }
     return ((2u << hi) - 1) & ~((1u << lo) - 1);
@@ -246,10 +246,10 @@ bool mayBeForbidden(int x, int y) {
 }
 
 WindowPoint linePoint(int line, int p, int n) {
-    if (line < 20) return {line, p};
-    if (line < 40) return {p, line - 20};
-    if (line < 79) return {line - 40 - p, p};
-    return {line - 79 - p, n - 1 - p};
+    if (line < ROW_LINES) return {line, p};
+    if (line < RISING_LINES) return {p, line - ROW_LINES};
+    if (line < FALLING_LINES) return {line - RISING_LINES - p, p};
+    return {line - FALLING_LINES - p, n - 1 - p};
 }
 
 void refreshShapes(int line, int i) {

@@ -37,9 +37,9 @@ void copyUsedLines(const LineBoard& from, LineBoard& to, int n) {
             std::memcpy(to.cell[line], from.cell[line], sizeof(int) * n);
     };
     copyRange(0, n);
-    copyRange(20, n);
-    copyRange(40, 2 * n - 1);
-    copyRange(79, 2 * n - 1);
+    copyRange(ROW_LINES, n);
+    copyRange(RISING_LINES, 2 * n - 1);
+    copyRange(FALLING_LINES, 2 * n - 1);
 }
 
 void buildAfresh() {
