@@ -543,7 +543,7 @@ int threeDefencePoints(const PaddedLine& line, int p, int points[3]) {
     const int n = engine.windowSide;
     const int v = lineCell(line, p, n);
     if (v != BLACK && v != WHITE) return 0;
-    const bool exact = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
+    const bool exact = onlyExactFiveWins(v);
     for (int t = std::max(0, p - 3); t <= std::min(n - 4, p); ++t) {
         const int count = windowDefence(line, t, v, exact, points);
         if (count > 0) return count;

@@ -194,8 +194,8 @@ struct RuleTables {
 };
 
 RuleTables ruleTables() {
-    return {engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0,
-            engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0};
+    return {onlyExactFiveWins(BLACK) ? PATTERN_SUBTABLE_SIZE : 0,
+            onlyExactFiveWins(WHITE) ? PATTERN_SUBTABLE_SIZE : 0};
 }
 
 // Both sides' entry bytes of the point whose left five cells start at bit

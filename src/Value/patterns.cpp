@@ -192,7 +192,7 @@ int lineCodeAt(const PaddedLine& line, int k) {
         left |= (v == s) << u;
     }
 
-    const bool exact = engine.exactFiveRule || (s == BLACK && engine.renjuRule);
+    const bool exact = onlyExactFiveWins(s);
     const int index =
         (exact ? PATTERN_SUBTABLE_SIZE : 0) + situationBase(u, w) + (left << w) + right;
     const uint8_t b = patternTable[index - PATTERN_INDEX_BASE];

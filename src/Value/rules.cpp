@@ -10,11 +10,8 @@ namespace {
 // past cells that are empty or own. A sentinel is neither, so every read stays
 // inside the two sentinels at each end of the padded line.
 
-// Black under renju, and both sides under exact five, win only with exactly
-// five: a run of five counts only when neither neighbour extends it.
-bool strictFive(int v) {
-    return engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
-}
+// Where only exactly five wins (core/types.h), a run of five counts only when
+// neither neighbour extends it.
 
 constexpr int onePoint(int p) {
     return 0x100 | p;
@@ -116,7 +113,7 @@ int lineHasFive(const PaddedLine& line, int k) {
     const int* c = positions(line);
     const int v = c[k];
     if (v == EMPTY) return 0;
-    const bool strict = strictFive(v);
+    const bool strict = onlyExactFiveWins(v);
     const int first = k - 4 > 0 ? k - 4 : 0;
     const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
     for (int s = first; s <= last; ++s) {
@@ -212,7 +209,7 @@ int lineFivePoints(const PaddedLine& line, int k) {
     const int* c = positions(line);
     const int v = c[k];
     if (v != BLACK && v != WHITE) return 0;
-    const bool strict = strictFive(v);
+    const bool strict = onlyExactFiveWins(v);
     const int first = k - 4 > 0 ? k - 4 : 0;
     const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
     for (int s = first; s <= last; ++s) {

@@ -119,6 +119,11 @@ inline void requestStop() {
     engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed);
 }
 
+// onlyExactFiveWins under the rules in force.
+inline bool onlyExactFiveWins(int side) {
+    return onlyExactFiveWins(engine.exactFiveRule, engine.renjuRule, side);
+}
+
 // The budget keeps 100 ms in reserve below the smaller limit. A manager may
 // send any 64-bit value, so a limit near the most negative one stays there
 // instead of wrapping round to a budget of centuries.

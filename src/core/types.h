@@ -21,6 +21,12 @@ constexpr int sideIndex(int stone) {
     return stone == BLACK ? 0 : 1;
 }
 
+// Whether only a run of exactly five wins for `side` (a longer run does not):
+// for both sides under the exact-five rule, for black under renju.
+constexpr bool onlyExactFiveWins(int exactFiveRule, int renjuRule, int side) {
+    return exactFiveRule != 0 || (renjuRule != 0 && side == BLACK);
+}
+
 // A board point as stored in the game record, whatever the board size.
 constexpr int moveCode(int x, int y) {
     return x + MAX_SIDE * y;

@@ -102,10 +102,6 @@ uint32_t insidePositions(int line, int n) {
     return ((2u << hi) - 1) & ~((1u << lo) - 1);
 }
 
-bool strictFor(int v) {
-    return engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
-}
-
 // Bit j of mask, positions before the line start reading as neither own nor
 // empty (the sentinels of a padded line).
 constexpr bool at(uint32_t mask, int j) {
@@ -260,8 +256,8 @@ void readVcfLineMasks() {
     const int n = engine.windowSide;
     VcfLineMasks& m = vcfMasks;
     m = {};
-    m.strict[0] = strictFor(BLACK);
-    m.strict[1] = strictFor(WHITE);
+    m.strict[0] = onlyExactFiveWins(BLACK);
+    m.strict[1] = onlyExactFiveWins(WHITE);
     for (int line = 0; line < LINE_RECORDS; ++line) m.inside[line] = insidePositions(line, n);
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {

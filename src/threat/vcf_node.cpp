@@ -370,7 +370,7 @@ int isOpenFourAt(const PaddedLine& line, int pos) {
     if (v == EMPTY) return 0;
     // Where only exactly five wins, an own stone just past an open end would
     // turn that completion into six.
-    const bool exact = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
+    const bool exact = onlyExactFiveWins(v);
     const int last = std::min(pos, n - 4);
     for (int s = std::max(0, pos - 3); s <= last; ++s) {
         if (c[s] != v || c[s + 1] != v || c[s + 2] != v || c[s + 3] != v) continue;
