@@ -176,18 +176,6 @@ bool isOpenCell(const NodeMoves& node, int x, int y) {
     return node.open[y] >> x & 1;
 }
 
-// The view line through (x, y) from the window board, cells outside the
-// window read as OFF_BOARD; gives the point's position on it.
-int cutLine(int view, int x, int y, int n, PaddedLine& line) {
-    std::fill(std::begin(line.cell), std::end(line.cell), OFF_BOARD);
-    for (int p = 0; p < n; ++p) {
-        WindowPoint point = pointOnLine(view, x, y, p, n);
-        if (insideWindow(point.x, point.y, n))
-            line.cell[p + 2] = engine.windowBoard[point.x][point.y];
-    }
-    return linePlace(view, x, y, n).pos;
-}
-
 // Raises the cells that stop the opponent's three next to the three cell, on
 // the first line through it that yields any.
 void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
@@ -195,7 +183,7 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
     const int opponent = -node.mover;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
-        const int pos = cutLine(view, x, y, n, line);
+        const int pos = cutLine(view, x, y, line);
         int stone;
         if (line.cell[pos + 1 + 2] == opponent)
             stone = pos + 1;

@@ -1,5 +1,7 @@
 #include "Value/rules.h"
 
+#include <algorithm>
+
 #include "core/engine_state.h"
 
 namespace kestrelon {
@@ -311,6 +313,38 @@ int forbiddenKind(LineBoard& board, int x, int y) {
 
     if (placed) setLineStone(board, x, y, EMPTY, n);
     return kind;
+}
+
+// Cells of the buffer beyond the line stay OFF_BOARD so no scan can run past
+// them.
+int cutLine(int view, int x, int y, PaddedLine& line) {
+    const int n = engine.windowSide;
+    for (int& c : line.cell) c = OFF_BOARD;
+    // The positions lo .. hi of the line inside the window, and the step of
+    // the flat board index (x * 20 + y) per position.
+    int k = y, lo = 0, hi = n - 1, stride = 1;
+    switch (view) {
+    case 0:
+        break;
+    case 1:
+        k = x;
+        stride = MAX_SIDE;
+        break;
+    case 2:
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+        stride = 1 - MAX_SIDE;
+        break;
+    default:
+        k = n - 1 - y;
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+        stride = -1 - MAX_SIDE;
+        break;
+    }
+    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (lo - k) * stride;
+    for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
+    return k;
 }
 
 } // namespace kestrelon
