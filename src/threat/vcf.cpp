@@ -104,7 +104,7 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     // second one. Until then nobody can meet it: the keys of the nodes below
     // are longer, and the node stores its result on every path.
     bool inserted = false;
-    const uint32_t slot = engine.vcfMemo.insert(key, inserted);
+    const uint32_t slot = engine.vcfMemo.insert(key, memoHash(key), inserted);
     if (!inserted) {
         const int32_t value = engine.vcfMemo.value(slot);
         const VcfResult stored = VcfResult::fromMemoCode(value & 0xFFFF, n);

@@ -45,6 +45,14 @@ class VcfResult {
 // side to move's deepest search.
 VcfResult vcfSearch(bool isRoot, int side, int depth);
 
+// The hash of a memo key: h = h * 5 + unit over the units (wrapping in 32
+// bits), times the key length.
+inline uint64_t memoHash(const std::u16string& key) {
+    uint32_t h = 0;
+    for (char16_t unit : key) h = h * 5u + uint32_t(unit);
+    return uint64_t(key.size()) * uint64_t(h);
+}
+
 // The memo key of a move string: attacker units and defender units each sorted.
 std::u16string canonicalKey(const std::u16string& moves);
 // The same key written into key, which keeps its capacity between calls.

@@ -260,7 +260,7 @@ void markThreatState() {
     engine.vcfComplete = 1;
     engine.vcfMemo.clear();
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", inserted)) = 5;
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", memoHash(u"xy"), inserted)) = 5;
 }
 
 void expectThreatStateMarked() {
@@ -268,7 +268,7 @@ void expectThreatStateMarked() {
     EXPECT_EQ(engine.vcfMoveString, u"ab");
     EXPECT_EQ(engine.vcfComplete, 1);
     ASSERT_EQ(engine.vcfMemo.size(), 1u);
-    const uint32_t slot = engine.vcfMemo.find(u"xy");
+    const uint32_t slot = engine.vcfMemo.find(u"xy", memoHash(u"xy"));
     ASSERT_NE(slot, VcfMemo::NONE);
     EXPECT_EQ(engine.vcfMemo.value(slot), 5);
 }
@@ -337,7 +337,7 @@ TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     // A stale win for the root key would be returned if it survived.
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"", inserted)) = (1 << 16) | 3;
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"", memoHash(u""), inserted)) = (1 << 16) | 3;
     EXPECT_EQ(vcfSearch(true, BLACK, 1), VcfResult::noWin());
     EXPECT_LE(engine.vcfMemo.size(), 1u);
 }
@@ -345,14 +345,14 @@ TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
 TEST(VcfSearch, MemoRecordsTheRootResultWithItsDepth) {
     test::prepareThreatSearch(Rule::Free, test::LADDER_THREE);
     ASSERT_EQ(vcfSearch(true, BLACK, 3), VcfResult::winAt(test::pointCode(6, 11)));
-    const uint32_t root = engine.vcfMemo.find(u"");
+    const uint32_t root = engine.vcfMemo.find(u"", memoHash(u""));
     ASSERT_NE(root, VcfMemo::NONE);
     EXPECT_EQ(engine.vcfMemo.value(root), (3 << 16) | test::pointCode(6, 11));
 
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     ASSERT_EQ(vcfSearch(true, BLACK, 8), VcfResult::noWin());
-    ASSERT_NE(engine.vcfMemo.find(u""), VcfMemo::NONE);
-    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"")),
+    ASSERT_NE(engine.vcfMemo.find(u"", memoHash(u"")), VcfMemo::NONE);
+    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"", memoHash(u""))),
               (1 << 16) | 81); // iteration 1 proved it
 }
 
