@@ -106,7 +106,13 @@ struct EngineState {
     VcfMemo vcfMemo;
     std::u16string vcfMoveString;
     LineBoard vcfLines = {};
+    VcfLineMasks vcfMasks = {};
     int vcfComplete = 0;
+    // Caches of its entry calls: the memo key buffer of each remaining depth
+    // (they keep their capacity, so building a key does not allocate), and
+    // whether vcfLines and vcfMasks hold the running entry call's root.
+    std::u16string vcfKeyBuffers[VCF_KEY_BUFFERS];
+    bool vcfRootLinesReady = false;
 };
 
 extern EngineState engine;

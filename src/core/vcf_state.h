@@ -11,7 +11,34 @@
 #include <utility>
 #include <vector>
 
+#include "core/line_board.h"
+
 namespace kestrelon {
+
+// Key buffers of the threat search, one per remaining depth below this.
+constexpr int VCF_KEY_BUFFERS = 16;
+
+// The threat search's masks of its line board (engine.vcfLines), kept up to
+// date by its node step (threat/vcf_lines.h).
+// Per record line and side (bit p for line position p).
+struct VcfLineMasks {
+    uint32_t stones[2][LINE_RECORDS];
+    // Positions of the line that lie inside the window (the rest are OFF_BOARD).
+    uint32_t inside[LINE_RECORDS];
+    // Own stones standing in a window of five positions that holds four own
+    // stones and one empty cell: the only stones with a five point on the line.
+    uint32_t fourStones[2][LINE_RECORDS];
+    // Empty cells where an own stone completes such a window.
+    uint32_t fourMakers[2][LINE_RECORDS];
+    // Empty cells where an own stone makes an open four.
+    uint32_t openFourMakers[2][LINE_RECORDS];
+    // Per side, the lines on which each of the three masks above is not empty.
+    uint64_t fourStoneLines[2][2];
+    uint64_t fourMakerLines[2][2];
+    uint64_t openFourMakerLines[2][2];
+    // Per side: only exactly five wins.
+    bool strict[2];
+};
 
 // The memo of the threat search: move-set key -> value, with the behaviour of
 // a hash map that only ever inserts (find, insert if absent, size, clear), but

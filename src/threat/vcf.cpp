@@ -17,14 +17,6 @@ constexpr int MAX_ROOT_DEPTH = 5;
 constexpr int DEEPEST_REQUEST = 8;
 constexpr int MAX_ITERATION_DEPTH = 4;
 
-// The remaining depths of the calls on one chain all differ (each level lowers
-// it by one, and the shallower iterations have returned before a deeper one
-// computes its key), so each active call owns the key buffer of its depth. The
-// buffers keep their capacity, so building a key never allocates after the first
-// few searches.
-constexpr int KEY_BUFFERS = 16;
-std::u16string keyBuffers[KEY_BUFFERS];
-
 // Insertion sort over the positions first, first + 2, ...: at most four units,
 // so nothing faster is worth its code.
 void sortEveryOther(std::u16string& s, std::size_t first) {
@@ -36,28 +28,27 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
     }
 }
 
-// Whether vcfLines and the line masks hold the root position of the running
-// entry call. Every iteration takes back all its stones, so only the first
-// iteration of an entry call needs to build them; the later ones would build
-// exactly the same. A shallower call stopped before it built anything leaves
-// the flag clear, and the caller builds instead.
-bool rootLinesReady = false;
-
 // Steps of an entry call before its own iteration: runs the shallower
 // iterations and sets up the root of this one. Returns the result to hand back
 // at once, or nothing to go on and search the root node with depth f.
+//
+// engine.vcfRootLinesReady tells whether vcfLines and the line masks hold the
+// root position of the running entry call. Every iteration takes back all its
+// stones, so only the first iteration of an entry call needs to build them;
+// the later ones would build exactly the same. A shallower call stopped before
+// it built anything leaves the flag clear, and the caller builds instead.
 std::optional<VcfResult> runShallowerIterations(int side, int f) {
     engine.vcfMemo.clear();
-    rootLinesReady = false;
+    engine.vcfRootLinesReady = false;
     const VcfResult shallower = vcfSearch(true, side, f - 1);
     if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
     if (engine.vcfComplete) return VcfResult::noWin();
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
-    if (!rootLinesReady) {
+    if (!engine.vcfRootLinesReady) {
         setUpVcfRoot();
-        rootLinesReady = true;
+        engine.vcfRootLinesReady = true;
     }
     return std::nullopt;
 }
@@ -97,8 +88,12 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
         if (const std::optional<VcfResult> settled = runShallowerIterations(side, f))
             return *settled;
 
+    // The remaining depths of the calls on one chain all differ (each level
+    // lowers it by one, and the shallower iterations have returned before a
+    // deeper one computes its key), so each active call owns the key buffer of
+    // its depth.
     std::u16string spare;
-    std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
+    std::u16string& key = f < VCF_KEY_BUFFERS ? engine.vcfKeyBuffers[f] : spare;
     canonicalKeyInto(engine.vcfMoveString, key);
     // The entry is made at the lookup, so that the store at the end needs no
     // second one. Until then nobody can meet it: the keys of the nodes below

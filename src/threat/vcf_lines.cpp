@@ -10,8 +10,6 @@
 
 namespace kestrelon {
 
-VcfLineMasks vcfMasks;
-
 namespace {
 
 // The own-stone count of every window, as three bit planes (count = ones +
@@ -66,7 +64,7 @@ constexpr bool mayHoldAShape(uint32_t own) {
 }
 
 void refreshSide(int line, int i) {
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     const uint32_t own = m.stones[i][line];
     if (!mayHoldAShape(own)) {
         m.fourStones[i][line] = m.fourMakers[i][line] = m.openFourMakers[i][line] = 0;
@@ -220,7 +218,7 @@ int runThrough(uint32_t own, int p) {
 
 bool mayBeForbidden(int x, int y) {
     const int n = engine.windowSide;
-    const VcfLineMasks& m = vcfMasks;
+    const VcfLineMasks& m = engine.vcfMasks;
     int fourLines = 0, threeLines = 0;
     bool twoFoursInALine = false;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -254,7 +252,7 @@ void refreshShapes(int line, int i) {
 
 void readVcfLineMasks() {
     const int n = engine.windowSide;
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     m = {};
     m.strict[0] = onlyExactFiveWins(BLACK);
     m.strict[1] = onlyExactFiveWins(WHITE);

@@ -68,7 +68,7 @@ struct FivePointTally {
 // the four makers.
 int vcfFivePointsThrough(int x, int y, int v) {
     const int n = engine.windowSide;
-    const VcfLineMasks& m = vcfMasks;
+    const VcfLineMasks& m = engine.vcfMasks;
     const int i = sideIndex(v);
     FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -87,7 +87,7 @@ int vcfFivePointsThrough(int x, int y, int v) {
 // Whether an own stone of v on the empty point (x, y) makes an open four.
 bool makesOpenFourFromMasks(int x, int y, int v) {
     const int n = engine.windowSide;
-    const uint32_t* open = vcfMasks.openFourMakers[sideIndex(v)];
+    const uint32_t* open = engine.vcfMasks.openFourMakers[sideIndex(v)];
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         if (open[place.line] >> place.pos & 1) return true;
@@ -140,7 +140,7 @@ void refreshMoveLines(SavedShapes& saved, int side) {
     const int n = engine.windowSide;
     addMoveLines(saved, moves[moves.size() - 2] - n, sideIndex(side));
     addMoveLines(saved, moves[moves.size() - 1] - n, sideIndex(-side));
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
     std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
     std::copy_n(&m.openFourMakerLines[0][0], 4, &saved.openFourMakerLines[0][0]);
@@ -157,7 +157,7 @@ void refreshMoveLines(SavedShapes& saved, int side) {
 
 void restoreMoveLines(const SavedShapes& saved) {
     if (saved.count == 0) return;
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     std::copy_n(&saved.fourStoneLines[0][0], 4, &m.fourStoneLines[0][0]);
     std::copy_n(&saved.fourMakerLines[0][0], 4, &m.fourMakerLines[0][0]);
     std::copy_n(&saved.openFourMakerLines[0][0], 4, &m.openFourMakerLines[0][0]);
@@ -255,7 +255,8 @@ int blockWins(int side, int f, int point) {
 int openFourPass(int side) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const Columns open = gatherPoints(vcfMasks.openFourMakers[i], vcfMasks.openFourMakerLines[i]);
+    const Columns open =
+        gatherPoints(engine.vcfMasks.openFourMakers[i], engine.vcfMasks.openFourMakerLines[i]);
     for (int x = 0; x < n; ++x)
         for (uint32_t column = open.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
@@ -285,7 +286,8 @@ int lastLevelFourPass(int side, const Columns& fours) {
 int fourPass(int side, int f) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const Columns fours = gatherPoints(vcfMasks.fourMakers[i], vcfMasks.fourMakerLines[i]);
+    const Columns fours =
+        gatherPoints(engine.vcfMasks.fourMakers[i], engine.vcfMasks.fourMakerLines[i]);
     const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
     if (f == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
     for (int x = 0; x < n; ++x)
@@ -305,9 +307,10 @@ int fourPass(int side, int f) {
 int nodeFivePoints(int side) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const uint64_t* marked = vcfMasks.fourStoneLines[i];
+    const uint64_t* marked = engine.vcfMasks.fourStoneLines[i];
     if ((marked[0] | marked[1]) == 0) return 0;
-    const Columns stones = gatherPoints(vcfMasks.fourStones[i], vcfMasks.fourStoneLines[i]);
+    const Columns stones =
+        gatherPoints(engine.vcfMasks.fourStones[i], engine.vcfMasks.fourStoneLines[i]);
     int remembered = -1;
     for (int x = 0; x < n; ++x)
         for (uint32_t column = stones.bits[x]; column != 0; column &= column - 1) {

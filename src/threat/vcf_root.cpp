@@ -51,7 +51,7 @@ void buildAfresh() {
     buildLineBoard(engine.vcfLines);
     copyUsedLines(engine.vcfLines, root.lines, n);
     readVcfLineMasks();
-    root.masks = vcfMasks;
+    root.masks = engine.vcfMasks;
 }
 
 // The points where the window differs from the copy, up to limit of them;
@@ -74,7 +74,7 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
 // the shapes of every line through them.
 void applyChanges(const int* points, int count) {
     const int n = engine.windowSide;
-    vcfMasks = root.masks;
+    engine.vcfMasks = root.masks;
     for (int k = 0; k < count; ++k) {
         const int x = points[k] / MAX_SIDE, y = points[k] % MAX_SIDE;
         const int before = root.board[x][y], after = engine.windowBoard[x][y];
@@ -89,7 +89,7 @@ void applyChanges(const int* points, int count) {
             refreshShapes(line, 0);
             refreshShapes(line, 1);
         }
-    root.masks = vcfMasks;
+    root.masks = engine.vcfMasks;
 }
 
 } // namespace
@@ -110,7 +110,7 @@ void setUpVcfRoot() {
     if (count > 0)
         applyChanges(points, count);
     else
-        vcfMasks = root.masks;
+        engine.vcfMasks = root.masks;
     copyUsedLines(root.lines, engine.vcfLines, n);
 }
 

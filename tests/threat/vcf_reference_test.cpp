@@ -239,20 +239,20 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
 
 // The masks the node step starts from, against a fresh read of vcfLines.
 void expectMasksReadAfresh() {
-    const VcfLineMasks kept = vcfMasks;
+    const VcfLineMasks kept = engine.vcfMasks;
     readVcfLineMasks();
     const auto same = [](const auto& a, const auto& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
-    EXPECT_TRUE(same(kept.stones, vcfMasks.stones));
-    EXPECT_TRUE(same(kept.inside, vcfMasks.inside));
-    EXPECT_TRUE(same(kept.fourStones, vcfMasks.fourStones));
-    EXPECT_TRUE(same(kept.fourMakers, vcfMasks.fourMakers));
-    EXPECT_TRUE(same(kept.openFourMakers, vcfMasks.openFourMakers));
-    EXPECT_TRUE(same(kept.fourStoneLines, vcfMasks.fourStoneLines));
-    EXPECT_TRUE(same(kept.fourMakerLines, vcfMasks.fourMakerLines));
-    EXPECT_TRUE(same(kept.openFourMakerLines, vcfMasks.openFourMakerLines));
-    EXPECT_TRUE(same(kept.strict, vcfMasks.strict));
+    EXPECT_TRUE(same(kept.stones, engine.vcfMasks.stones));
+    EXPECT_TRUE(same(kept.inside, engine.vcfMasks.inside));
+    EXPECT_TRUE(same(kept.fourStones, engine.vcfMasks.fourStones));
+    EXPECT_TRUE(same(kept.fourMakers, engine.vcfMasks.fourMakers));
+    EXPECT_TRUE(same(kept.openFourMakers, engine.vcfMasks.openFourMakers));
+    EXPECT_TRUE(same(kept.fourStoneLines, engine.vcfMasks.fourStoneLines));
+    EXPECT_TRUE(same(kept.fourMakerLines, engine.vcfMasks.fourMakerLines));
+    EXPECT_TRUE(same(kept.openFourMakerLines, engine.vcfMasks.openFourMakerLines));
+    EXPECT_TRUE(same(kept.strict, engine.vcfMasks.strict));
 }
 
 // Entry calls one after another on windows a few points apart, the way the
@@ -268,7 +268,7 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
         if (roll == 0) test::setRule(Rule(rng() % 3));
         if (roll == 1) randomWindow(rng, 9 + int(rng() % 12));
         if (roll == 2) engine.vcfLines.cell[rng() % n][rng() % n] = 77;
-        if (roll == 3) vcfMasks.stones[0][rng() % n] ^= 1;
+        if (roll == 3) engine.vcfMasks.stones[0][rng() % n] ^= 1;
         if (roll > 3) {
             std::vector<std::string> rows = test::windowRows();
             const int changes = 1 + int(rng() % 3);
