@@ -56,13 +56,15 @@ void makeMove(int move, int side) {
     engine.selectiveDepth = std::max(engine.selectiveDepth, engine.searchPly);
     engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
     ++engine.windowStones;
-    engine.windowBoard[move % n][move / n] = side;
+    const WindowPoint point = windowPointOf(move, n);
+    engine.windowBoard[point.x][point.y] = side;
 }
 
 void unmakeMove(int move) {
     const int n = engine.windowSide;
     --engine.windowStones;
-    engine.windowBoard[move % n][move / n] = EMPTY;
+    const WindowPoint point = windowPointOf(move, n);
+    engine.windowBoard[point.x][point.y] = EMPTY;
     --engine.searchPly;
     engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
 }
@@ -112,7 +114,7 @@ int onlyAllowedRootMove() {
     const int n = engine.windowSide;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-            if (engine.rootAllowed[x][y]) return y * n + x;
+            if (engine.rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
 }
 
@@ -121,7 +123,10 @@ int movePenalty(const NodeMoves& node, int move, bool isRoot) {
     int pen = level == LEVEL_FOUR    ? int(LEVEL_FOUR_PENALTY)
               : level == LEVEL_THREE ? int(LEVEL_THREE_PENALTY)
                                      : 0;
-    if (isRoot) pen += rootEdgePenalty(move % engine.windowSide, move / engine.windowSide);
+    if (isRoot) {
+        const WindowPoint point = windowPointOf(move, engine.windowSide);
+        pen += rootEdgePenalty(point.x, point.y);
+    }
     return pen;
 }
 

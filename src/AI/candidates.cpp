@@ -110,7 +110,7 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
     for (int y = 0; y < n; ++y)
         for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
-            visit(x, y, y * n + x);
+            visit(x, y, windowIndex(x, y, n));
         }
 }
 
@@ -179,7 +179,7 @@ bool isOpenCell(const NodeMoves& node, int x, int y) {
 // Raises the cells that stop the opponent's three next to the three cell, on
 // the first line through it that yields any.
 void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
-    const int x = threeCell % n, y = threeCell / n;
+    const auto [x, y] = windowPointOf(threeCell, n);
     const int opponent = -node.mover;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
@@ -199,7 +199,7 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
             // no other cell's score is ever read.
             WindowPoint point = pointOnLine(view, x, y, points[k], n);
             if (isOpenCell(node, point.x, point.y)) {
-                node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+                node.score[windowIndex(point.x, point.y, n)] += THREE_BLOCK_BONUS;
                 node.threeKeep[point.y] |= 1u << point.x;
             }
         }
@@ -217,7 +217,7 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
     for (int y = 0; y < n; ++y)
         for (uint32_t row = rows[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
-            const int q = y * n + x;
+            const int q = windowIndex(x, y, n);
             int s = node.score[q];
             if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
             if (threeShift)
@@ -368,7 +368,7 @@ void keepGreatestOnly(NodeMoves& node) {
 int candidateOpenness(NodeMoves& node, int q) {
     const int n = engine.windowSide;
     if (!node.freeRowsBuilt) buildFreeRows(node, n);
-    const int x = q % n, y = q / n;
+    const auto [x, y] = windowPointOf(q, n);
     constexpr int R = OPENNESS_REACH;
     // Along the row the four cells on each side are one shift away; the
     // margins keep every read inside the rows.

@@ -104,7 +104,7 @@ inline __attribute__((always_inline)) const LineScan& lineThroughView(LineCache&
     if (cache.built[VIEW] >> span.line & 1) return line;
     cache.built[VIEW] |= uint64_t(1) << span.line;
     constexpr int stride = POSITION_STRIDE[VIEW];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
+    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (span.hi - span.k) * stride;
     const int count = span.hi - span.lo + 1;
     uint64_t inside = 0; // position p at bits 2 (p - lo)
 #pragma GCC unroll 4
@@ -318,10 +318,10 @@ inline void refreshWalked(const UpdateContext& ctx, uint64_t empties, int k, int
     if (!ctx.summariseAtOnce)
         analyseWalked<AHEAD>(ctx, empties, k, x, y, dx, dy, view, line);
     else if (engine.renjuRule)
-        refreshAtOnce<true, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+        refreshAtOnce<true, AHEAD>(ctx, empties, k, gridOffset(x, y), gridOffset(dx, dy), view,
                                    line);
     else
-        refreshAtOnce<false, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+        refreshAtOnce<false, AHEAD>(ctx, empties, k, gridOffset(x, y), gridOffset(dx, dy), view,
                                     line);
 }
 
@@ -783,7 +783,7 @@ inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int po
 }
 
 void summarisePointWith(int x, int y, LazyLineBoard& lines) {
-    const int point = x * MAX_SIDE + y;
+    const int point = gridOffset(x, y);
     if (engine.renjuRule)
         summariseAt<true>(engine.analysis, point, lines);
     else

@@ -342,7 +342,7 @@ int cutLine(int view, int x, int y, PaddedLine& line) {
         stride = -1 - MAX_SIDE;
         break;
     }
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (lo - k) * stride;
+    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (lo - k) * stride;
     for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
     return k;
 }

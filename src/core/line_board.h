@@ -43,11 +43,6 @@ constexpr LinePlace linePlace(int view, int x, int y, int n) {
     }
 }
 
-struct WindowPoint {
-    int x;
-    int y;
-};
-
 // The window point at position p of the view line through (x, y).
 constexpr WindowPoint pointOnLine(int view, int x, int y, int p, int n) {
     switch (view) {

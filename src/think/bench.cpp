@@ -111,7 +111,8 @@ BenchOutcome searchPosition(const BenchPosition& position) {
     engine.deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     const int r = searchDriver(position.maxIterations, ROOT_WIDTH_REFERENCE, 1, 1);
-    return {cut.x0 + r % cut.side, cut.y0 + r / cut.side, engine.nodeCount};
+    const WindowPoint point = windowPointOf(r, cut.side);
+    return {cut.x0 + point.x, cut.y0 + point.y, engine.nodeCount};
 }
 
 std::atomic<bool> benchDone{false};

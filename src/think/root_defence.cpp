@@ -34,7 +34,7 @@ void rootDefenceFilter(int s, bool threatened) {
         for (int& cell : column) cell = 0;
     engine.rootAllowedCount = 0;
     for (int j = 0; j < n * n; ++j) {
-        const int x = j % n, y = j / n;
+        const auto [x, y] = windowPointOf(j, n);
         if (engine.windowBoard[x][y] != EMPTY) continue;
         if (threatened && stillLoses(s, x, y)) continue;
         engine.rootAllowed[x][y] = 1;

@@ -45,6 +45,15 @@ class VcfResult {
 // side to move's deepest search.
 VcfResult vcfSearch(bool isRoot, int side, int depth);
 
+// A point in the threat search's move strings (engine.vcfMoveString): its
+// window index plus the window side, so that no unit is 0.
+constexpr char16_t threatUnit(int windowIndex, int n) {
+    return char16_t(windowIndex + n);
+}
+constexpr int windowIndexOfUnit(char16_t unit, int n) {
+    return int(unit) - n;
+}
+
 // The hash of a memo key: h = h * 5 + unit over the units (wrapping in 32
 // bits), times the key length.
 inline uint64_t memoHash(const std::u16string& key) {

@@ -48,7 +48,7 @@ struct FivePointTally {
     int firstOfPair = -1, first = -1, lines = 0;
 
     void add(int code, WindowPoint p, int n) {
-        const int index = p.y * n + p.x;
+        const int index = windowIndex(p.x, p.y, n);
         if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
         if (first < 0) first = index;
         ++lines;
@@ -113,8 +113,9 @@ struct SavedShapes {
 // Adds the lines through point, noting on each that side index i gained a stone.
 void addMoveLines(SavedShapes& saved, int point, int i) {
     const int n = engine.windowSide;
+    const WindowPoint at = windowPointOf(point, n);
     for (int view = 0; view < VIEW_COUNT; ++view) {
-        const int line = linePlace(view, point % n, point / n, n).line;
+        const int line = linePlace(view, at.x, at.y, n).line;
         int k = 0;
         while (k < saved.count && saved.line[k] != line) ++k;
         if (k == saved.count) {
@@ -138,8 +139,8 @@ void refreshMoveLines(SavedShapes& saved, int side) {
     const std::u16string& moves = engine.vcfMoveString;
     if (moves.size() < 2) return; // an iteration root, read in full
     const int n = engine.windowSide;
-    addMoveLines(saved, moves[moves.size() - 2] - n, sideIndex(side));
-    addMoveLines(saved, moves[moves.size() - 1] - n, sideIndex(-side));
+    addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 2], n), sideIndex(side));
+    addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 1], n), sideIndex(-side));
     VcfLineMasks& m = engine.vcfMasks;
     std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
     std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
@@ -211,7 +212,7 @@ bool fourWins(int side, int f, int x, int y) {
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
     const int block = q & 0xFFFF;
-    const int bx = block % n, by = block / n;
+    const auto [bx, by] = windowPointOf(block, n);
     placeStone(bx, by, -side);
     bool win = forbiddenStone(bx, by, -side);
     if (!win && f == 1) {
@@ -220,8 +221,8 @@ bool fourWins(int side, int f, int x, int y) {
         win = vcfSearch(false, side, 0).isWin();
     } else if (!win) {
         std::u16string& moves = engine.vcfMoveString;
-        moves.push_back(char16_t(y * n + x + n));
-        moves.push_back(char16_t(block + n));
+        moves.push_back(threatUnit(windowIndex(x, y, n), n));
+        moves.push_back(threatUnit(block, n));
         flipMaskStone(x, y, side, n);
         flipMaskStone(bx, by, -side, n);
         const VcfResult deeper = vcfSearch(false, side, f - 1);
@@ -238,7 +239,7 @@ bool fourWins(int side, int f, int x, int y) {
 // only wins on if the taking stone is itself an open four or a winning four.
 int blockWins(int side, int f, int point) {
     const int n = engine.windowSide;
-    const int x = point % n, y = point / n;
+    const auto [x, y] = windowPointOf(point, n);
     placeStone(x, y, side);
     const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
                      fourWins(side, f, x, y);
@@ -260,7 +261,7 @@ int openFourPass(int side) {
     for (int x = 0; x < n; ++x)
         for (uint32_t column = open.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
-            if (!forbiddenAt(x, y, side)) return y * n + x;
+            if (!forbiddenAt(x, y, side)) return windowIndex(x, y, n);
         }
     return VCF_NO_WIN;
 }
@@ -296,7 +297,7 @@ int fourPass(int side, int f) {
             placeStone(x, y, side);
             const bool win = fourWins(side, f, x, y);
             removeStone(x, y);
-            if (win) return y * n + x;
+            if (win) return windowIndex(x, y, n);
         }
     return VCF_NO_WIN;
 }

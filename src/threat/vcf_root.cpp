@@ -64,7 +64,7 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
         for (int y = 0; y < n; ++y) {
             if (root.board[x][y] == engine.windowBoard[x][y]) continue;
             if (count == limit) return limit + 1;
-            points[count++] = x * MAX_SIDE + y;
+            points[count++] = gridOffset(x, y);
         }
     }
     return count;
