@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "AI/candidates.h"
-#include "Value/ValueW.h"
 #include "Value/analysis.h"
 #include "Value/analysis_undo.h"
+#include "Value/evaluate.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

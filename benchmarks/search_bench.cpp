@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/search_setup.h"
@@ -94,7 +94,7 @@ void AlphaBetaIteration(benchmark::State& state) {
         test::prepareRootSearch();
         engine.iteration = depth - 1;
         state.ResumeTiming();
-        alphaBeta(result, 60, double(depth), -20000, 20000, 1, 0);
+        result = alphaBeta(SEARCH_CANDIDATE_CAP, double(depth), -WIN_SCORE, WIN_SCORE, true, 0);
         nodes += engine.nodeCount;
     }
     state.counters["nodes"] = double(engine.nodeCount);

@@ -41,8 +41,9 @@ const std::vector<std::string> BLACK_THREATENS = {
 void BM_VcfWinAtFifthIteration(benchmark::State& state) {
     setPosition(WHITE_WINS_IN_FIVE, test::Rule::Renju);
     for (auto _ : state) {
-        const int r = vcfSearch(1, WHITE, 8);
-        if (r != 2 * 15 + 11) state.SkipWithError("the win at (11,2) was not found");
+        const VcfResult r = vcfSearch(true, WHITE, 8);
+        if (r != VcfResult::winAt(2 * 15 + 11))
+            state.SkipWithError("the win at (11,2) was not found");
         benchmark::DoNotOptimize(r);
     }
 }
@@ -50,15 +51,15 @@ void BM_VcfWinAtFifthIteration(benchmark::State& state) {
 void BM_VcfNoWinCrowdedMiddleGame(benchmark::State& state) {
     setPosition(test::CROWDED_MIDDLE_GAME, test::Rule::Free);
     for (auto _ : state) {
-        const int r = vcfSearch(1, BLACK, 8);
-        if (r < 225) state.SkipWithError("a win was reported");
+        const VcfResult r = vcfSearch(true, BLACK, 8);
+        if (r.isWin()) state.SkipWithError("a win was reported");
         benchmark::DoNotOptimize(r);
     }
 }
 
 void BM_RootDefenceUnderThreat(benchmark::State& state) {
     setPosition(BLACK_THREATENS, test::Rule::Renju);
-    if (vcfSearch(1, BLACK, 7) >= 225) state.SkipWithError("no threat to defend against");
+    if (!vcfSearch(true, BLACK, 7).isWin()) state.SkipWithError("no threat to defend against");
     for (auto _ : state) {
         rootDefenceFilter(WHITE, true);
         benchmark::DoNotOptimize(engine.rootAllowedCount);

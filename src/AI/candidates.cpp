@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include <emmintrin.h>
-
 #include "Value/combo_values.h"
 #include "core/engine_state.h"
+#include "core/simd.h"
 
 namespace kestrelon {
 
@@ -40,24 +39,21 @@ struct ColourRows {
 void colourRows(ColourRows& rows, int n) {
     constexpr int LANES = 4, VECTORS = MAX_SIDE / LANES;
     static_assert(MAX_SIDE % LANES == 0);
-    __m128i black[VECTORS], white[VECTORS];
-    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = _mm_setzero_si128();
-    const __m128i blackStone = _mm_set1_epi32(BLACK), whiteStone = _mm_set1_epi32(WHITE);
+    Int4 black[VECTORS], white[VECTORS];
+    for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = splatInt4(0);
+    const Int4 blackStone = splatInt4(BLACK), whiteStone = splatInt4(WHITE);
     for (int x = 0; x < n; ++x) {
         const int* column = engine.windowBoard[x];
-        const __m128i bit = _mm_set1_epi32(int(1u << x));
+        const Int4 bit = splatInt4(int(1u << x));
         for (int k = 0; k < VECTORS; ++k) {
-            const __m128i cells =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + LANES * k));
-            black[k] =
-                _mm_or_si128(black[k], _mm_and_si128(_mm_cmpeq_epi32(cells, blackStone), bit));
-            white[k] =
-                _mm_or_si128(white[k], _mm_and_si128(_mm_cmpeq_epi32(cells, whiteStone), bit));
+            const Int4 cells = loadInt4(column + LANES * k);
+            black[k] = black[k] | ((cells == blackStone) & bit);
+            white[k] = white[k] | ((cells == whiteStone) & bit);
         }
     }
     for (int k = 0; k < VECTORS; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.black + LANES * k), black[k]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows.white + LANES * k), white[k]);
+        storeInt4(rows.black + LANES * k, black[k]);
+        storeInt4(rows.white + LANES * k, white[k]);
     }
 }
 
@@ -84,13 +80,13 @@ void markNeighbourhoods(NodeMoves& node, const ColourRows& colours, int n) {
 // The combination values are whole numbers, so the integer part of the sum of
 // two of them is the sum of their integer parts.
 struct IntComboValues {
-    int own[92];
-    int opp[92];
+    int own[COMBO_CODE_COUNT];
+    int opp[COMBO_CODE_COUNT];
 };
 
 IntComboValues intComboValues() {
     IntComboValues t{};
-    for (int code = 0; code < 92; ++code) {
+    for (int code = 0; code < COMBO_CODE_COUNT; ++code) {
         t.own[code] = int(ownComboValue[code]);
         t.opp[code] = int(oppComboValue[code]);
     }
@@ -114,7 +110,7 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
     for (int y = 0; y < n; ++y)
         for (uint32_t row = node.open[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
-            visit(x, y, y * n + x);
+            visit(x, y, windowIndex(x, y, n));
         }
 }
 
@@ -180,26 +176,14 @@ bool isOpenCell(const NodeMoves& node, int x, int y) {
     return node.open[y] >> x & 1;
 }
 
-// The view line through (x, y) from the window board, cells outside the
-// window read as OFF_BOARD; gives the point's position on it.
-int cutLine(int view, int x, int y, int n, PaddedLine& line) {
-    std::fill(std::begin(line.cell), std::end(line.cell), OFF_BOARD);
-    for (int p = 0; p < n; ++p) {
-        WindowPoint point = pointOnLine(view, x, y, p, n);
-        if (insideWindow(point.x, point.y, n))
-            line.cell[p + 2] = engine.windowBoard[point.x][point.y];
-    }
-    return linePlace(view, x, y, n).pos;
-}
-
 // Raises the cells that stop the opponent's three next to the three cell, on
 // the first line through it that yields any.
 void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
-    const int x = threeCell % n, y = threeCell / n;
+    const auto [x, y] = windowPointOf(threeCell, n);
     const int opponent = -node.mover;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
-        const int pos = cutLine(view, x, y, n, line);
+        const int pos = cutLine(view, x, y, line);
         int stone;
         if (line.cell[pos + 1 + 2] == opponent)
             stone = pos + 1;
@@ -215,7 +199,7 @@ void rewardThreeBlocks(NodeMoves& node, int threeCell, int n) {
             // no other cell's score is ever read.
             WindowPoint point = pointOnLine(view, x, y, points[k], n);
             if (isOpenCell(node, point.x, point.y)) {
-                node.score[point.y * n + point.x] += THREE_BLOCK_BONUS;
+                node.score[windowIndex(point.x, point.y, n)] += THREE_BLOCK_BONUS;
                 node.threeKeep[point.y] |= 1u << point.x;
             }
         }
@@ -233,7 +217,7 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
     for (int y = 0; y < n; ++y)
         for (uint32_t row = rows[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
-            const int q = y * n + x;
+            const int q = windowIndex(x, y, n);
             int s = node.score[q];
             if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
             if (threeShift)
@@ -300,15 +284,10 @@ int greatestKeyFrom(const NodeMoves& node, int i) {
     int j = i;
     int greatest = node.keys[i];
     if (j + LANES <= node.count) {
-        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-        for (j += LANES; j + LANES <= node.count; j += LANES) {
-            const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-            const __m128i above = _mm_cmpgt_epi32(keys, top);
-            top = _mm_or_si128(_mm_and_si128(above, keys), _mm_andnot_si128(above, top));
-        }
-        alignas(16) int lanes[LANES];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top);
-        greatest = std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+        Int4 top = loadInt4(node.keys + j);
+        for (j += LANES; j + LANES <= node.count; j += LANES)
+            top = maxInt4(loadInt4(node.keys + j), top);
+        greatest = std::max({top[0], top[1], top[2], top[3]});
     }
     for (; j < node.count; ++j) greatest = std::max(greatest, node.keys[j]);
     return greatest;
@@ -318,15 +297,12 @@ int greatestKeyFrom(const NodeMoves& node, int i) {
 template <typename Visit>
 void forEachKeyEqual(const NodeMoves& node, int i, int key, Visit visit) {
     constexpr int LANES = 4;
-    const __m128i wanted = _mm_set1_epi32(key);
+    const Int4 wanted = splatInt4(key);
     int j = i;
-    for (; j + LANES <= node.count; j += LANES) {
-        const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(node.keys + j));
-        for (unsigned hits =
-                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(keys, wanted))));
-             hits != 0; hits &= hits - 1)
+    for (; j + LANES <= node.count; j += LANES)
+        for (uint32_t hits = laneMask(loadInt4(node.keys + j) == wanted); hits != 0;
+             hits &= hits - 1)
             visit(j + std::countr_zero(hits));
-    }
     for (; j < node.count; ++j)
         if (node.keys[j] == key) visit(j);
 }
@@ -392,7 +368,7 @@ void keepGreatestOnly(NodeMoves& node) {
 int candidateOpenness(NodeMoves& node, int q) {
     const int n = engine.windowSide;
     if (!node.freeRowsBuilt) buildFreeRows(node, n);
-    const int x = q % n, y = q / n;
+    const auto [x, y] = windowPointOf(q, n);
     constexpr int R = OPENNESS_REACH;
     // Along the row the four cells on each side are one shift away; the
     // margins keep every read inside the rows.
@@ -555,7 +531,7 @@ int threeDefencePoints(const PaddedLine& line, int p, int points[3]) {
     const int n = engine.windowSide;
     const int v = lineCell(line, p, n);
     if (v != BLACK && v != WHITE) return 0;
-    const bool exact = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
+    const bool exact = onlyExactFiveWins(v);
     for (int t = std::max(0, p - 3); t <= std::min(n - 4, p); ++t) {
         const int count = windowDefence(line, t, v, exact, points);
         if (count > 0) return count;

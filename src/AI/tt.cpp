@@ -64,9 +64,9 @@ uint64_t windowHash() {
         for (int x = 0; x < n; ++x) {
             int stone = engine.windowBoard[x][y];
             if (stone == BLACK)
-                hash ^= stoneKey(y * n + x, 0);
+                hash ^= stoneKey(windowIndex(x, y, n), 0);
             else if (stone == WHITE)
-                hash ^= stoneKey(y * n + x, 1);
+                hash ^= stoneKey(windowIndex(x, y, n), 1);
         }
     return hash;
 }

@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Value/analysis_undo.h"
 #include "Value/patterns.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
+#include "core/simd.h"
 
 namespace kestrelon {
 
@@ -107,7 +104,7 @@ inline __attribute__((always_inline)) const LineScan& lineThroughView(LineCache&
     if (cache.built[VIEW] >> span.line & 1) return line;
     cache.built[VIEW] |= uint64_t(1) << span.line;
     constexpr int stride = POSITION_STRIDE[VIEW];
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (span.hi - span.k) * stride;
+    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (span.hi - span.k) * stride;
     const int count = span.hi - span.lo + 1;
     uint64_t inside = 0; // position p at bits 2 (p - lo)
 #pragma GCC unroll 4
@@ -197,8 +194,8 @@ struct RuleTables {
 };
 
 RuleTables ruleTables() {
-    return {engine.exactFiveRule || engine.renjuRule ? PATTERN_SUBTABLE_SIZE : 0,
-            engine.exactFiveRule ? PATTERN_SUBTABLE_SIZE : 0};
+    return {onlyExactFiveWins(BLACK) ? PATTERN_SUBTABLE_SIZE : 0,
+            onlyExactFiveWins(WHITE) ? PATTERN_SUBTABLE_SIZE : 0};
 }
 
 // Both sides' entry bytes of the point whose left five cells start at bit
@@ -321,10 +318,10 @@ inline void refreshWalked(const UpdateContext& ctx, uint64_t empties, int k, int
     if (!ctx.summariseAtOnce)
         analyseWalked<AHEAD>(ctx, empties, k, x, y, dx, dy, view, line);
     else if (engine.renjuRule)
-        refreshAtOnce<true, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+        refreshAtOnce<true, AHEAD>(ctx, empties, k, gridOffset(x, y), gridOffset(dx, dy), view,
                                    line);
     else
-        refreshAtOnce<false, AHEAD>(ctx, empties, k, x * MAX_SIDE + y, dx * MAX_SIDE + dy, view,
+        refreshAtOnce<false, AHEAD>(ctx, empties, k, gridOffset(x, y), gridOffset(dx, dy), view,
                                     line);
 }
 
@@ -357,11 +354,9 @@ void walkView(UpdateContext& ctx, int x, int y) {
 }
 
 // The cells y < n of each row x < n where two grids differ, as bit y of
-// cells[x]; the result has bit x for each row with any. A row is compared as
-// chunks of four cells, and the lane results are narrowed to bytes so that one
-// movemask takes sixteen of them. Cells 16 .. 19 are read only when the side
-// is larger than 16.
-#if defined(__SSE2__)
+// cells[x]; the result has bit x for each row with any. A row is compared
+// sixteen cells at a time (core/simd.h); cells 16 .. 19 are read only when
+// the side is larger than 16.
 template <bool WIDE>
 uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                           int n, uint32_t (&cells)[MAX_SIDE]) {
@@ -369,37 +364,13 @@ uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX
     const uint32_t outside = ~((1u << n) - 1);
     uint32_t rows = 0;
     for (int x = 0; x < n; ++x) {
-        auto same = [&](int chunk) {
-            return _mm_cmpeq_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(a[x] + 4 * chunk)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b[x] + 4 * chunk)));
-        };
-        const __m128i first16 =
-            _mm_packs_epi16(_mm_packs_epi32(same(0), same(1)), _mm_packs_epi32(same(2), same(3)));
-        uint32_t equal = uint32_t(_mm_movemask_epi8(first16)) | outside;
-        if (WIDE) {
-            const __m128i last4 = same(4);
-            const __m128i last4Bytes = _mm_packs_epi16(_mm_packs_epi32(last4, last4), last4);
-            equal |= (uint32_t(_mm_movemask_epi8(last4Bytes)) & 0xF) << 16;
-        }
+        uint32_t equal = equalBits16(a[x], b[x]) | outside;
+        if (WIDE) equal |= equalBits4(a[x] + 16, b[x] + 16) << 16;
         cells[x] = ~equal;
         rows |= uint32_t(cells[x] != 0) << x;
     }
     return rows;
 }
-#else
-template <bool WIDE>
-uint32_t differingCellsOf(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
-                          int n, uint32_t (&cells)[MAX_SIDE]) {
-    uint32_t rows = 0;
-    for (int x = 0; x < n; ++x) {
-        cells[x] = 0;
-        for (int y = 0; y < n; ++y) cells[x] |= uint32_t(a[x][y] != b[x][y]) << y;
-        rows |= uint32_t(cells[x] != 0) << x;
-    }
-    return rows;
-}
-#endif
 
 uint32_t differingCells(const int (&a)[MAX_SIDE][MAX_SIDE], const int (&b)[MAX_SIDE][MAX_SIDE],
                         int n, uint32_t (&cells)[MAX_SIDE]) {
@@ -812,7 +783,7 @@ inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int po
 }
 
 void summarisePointWith(int x, int y, LazyLineBoard& lines) {
-    const int point = x * MAX_SIDE + y;
+    const int point = gridOffset(x, y);
     if (engine.renjuRule)
         summariseAt<true>(engine.analysis, point, lines);
     else

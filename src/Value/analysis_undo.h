@@ -101,7 +101,7 @@ inline void journalPoint(int x, int y) {
     using namespace journal;
     if (openPly < 0) return;
     if (pointTop + VIEW_COUNT > pointLimit) overflow();
-    for (int d = 0; d < VIEW_COUNT; ++d) recordPointView(x * MAX_SIDE + y, d);
+    for (int d = 0; d < VIEW_COUNT; ++d) recordPointView(gridOffset(x, y), d);
 }
 
 // Called by updateAnalysis before it rewrites the lineCodes of one view of the

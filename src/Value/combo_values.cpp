@@ -3,7 +3,7 @@
 namespace kestrelon {
 
 // Code 0 is a point the side may not play (renju) or never analysed.
-const double ownComboValue[92] = {
+const double ownComboValue[COMBO_CODE_COUNT] = {
     -100000, 0,       0,       0,       1,       1,       2,       1,       1,       2,
     2,       4,       4,       5,       5,       8,       5,       5,       6,       6,
     9,       10,      5,       5,       6,       6,       9,       10,      10,      10,
@@ -16,7 +16,7 @@ const double ownComboValue[92] = {
     1000000, 1000000,
 };
 
-const double oppComboValue[92] = {
+const double oppComboValue[COMBO_CODE_COUNT] = {
     100,   0,     0,     0,     0,     0,     0,     0,     0,    0,     0,     1,     1,     1,
     1,     2,     1,     1,     1,     1,     2,     2,     1,    1,     1,     1,     2,     2,
     2,     1,     1,     1,     1,     2,     2,     2,     2,    6,     6,     6,     6,     7,

@@ -3,9 +3,11 @@
 // forced-block test both read them.
 #pragma once
 
+#include "core/analysis_state.h"
+
 namespace kestrelon {
 
-extern const double ownComboValue[92];
-extern const double oppComboValue[92];
+extern const double ownComboValue[COMBO_CODE_COUNT];
+extern const double oppComboValue[COMBO_CODE_COUNT];
 
 } // namespace kestrelon

@@ -192,14 +192,14 @@ int lineCodeAt(const PaddedLine& line, int k) {
         left |= (v == s) << u;
     }
 
-    const bool exact = engine.exactFiveRule || (s == BLACK && engine.renjuRule);
+    const bool exact = onlyExactFiveWins(s);
     const int index =
         (exact ? PATTERN_SUBTABLE_SIZE : 0) + situationBase(u, w) + (left << w) + right;
     const uint8_t b = patternTable[index - PATTERN_INDEX_BASE];
     return (b >> 4) << 16 | (b & 0xF);
 }
 
-const int comboIndex[13][13] = {
+const int comboIndex[LINE_CODE_COUNT][LINE_CODE_COUNT] = {
     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Value/rules.h"
+#include "core/analysis_state.h"
 
 namespace kestrelon {
 
@@ -60,6 +61,6 @@ constexpr int patternSituationBase(int u, int w) {
 int lineCodeAt(const PaddedLine& line, int k);
 
 // comboIndex[i][j] = i * (i + 1) / 2 + j + 1 for i >= j; 0 above the diagonal.
-extern const int comboIndex[13][13];
+extern const int comboIndex[LINE_CODE_COUNT][LINE_CODE_COUNT];
 
 } // namespace kestrelon

@@ -1,5 +1,7 @@
 #include "Value/rules.h"
 
+#include <algorithm>
+
 #include "core/engine_state.h"
 
 namespace kestrelon {
@@ -10,11 +12,8 @@ namespace {
 // past cells that are empty or own. A sentinel is neither, so every read stays
 // inside the two sentinels at each end of the padded line.
 
-// Black under renju, and both sides under exact five, win only with exactly
-// five: a run of five counts only when neither neighbour extends it.
-bool strictFive(int v) {
-    return engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
-}
+// Where only exactly five wins (core/types.h), a run of five counts only when
+// neither neighbour extends it.
 
 constexpr int onePoint(int p) {
     return 0x100 | p;
@@ -116,7 +115,7 @@ int lineHasFive(const PaddedLine& line, int k) {
     const int* c = positions(line);
     const int v = c[k];
     if (v == EMPTY) return 0;
-    const bool strict = strictFive(v);
+    const bool strict = onlyExactFiveWins(v);
     const int first = k - 4 > 0 ? k - 4 : 0;
     const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
     for (int s = first; s <= last; ++s) {
@@ -212,7 +211,7 @@ int lineFivePoints(const PaddedLine& line, int k) {
     const int* c = positions(line);
     const int v = c[k];
     if (v != BLACK && v != WHITE) return 0;
-    const bool strict = strictFive(v);
+    const bool strict = onlyExactFiveWins(v);
     const int first = k - 4 > 0 ? k - 4 : 0;
     const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
     for (int s = first; s <= last; ++s) {
@@ -314,6 +313,38 @@ int forbiddenKind(LineBoard& board, int x, int y) {
 
     if (placed) setLineStone(board, x, y, EMPTY, n);
     return kind;
+}
+
+// Cells of the buffer beyond the line stay OFF_BOARD so no scan can run past
+// them.
+int cutLine(int view, int x, int y, PaddedLine& line) {
+    const int n = engine.windowSide;
+    for (int& c : line.cell) c = OFF_BOARD;
+    // The positions lo .. hi of the line inside the window, and the step of
+    // the flat board index (x * 20 + y) per position.
+    int k = y, lo = 0, hi = n - 1, stride = 1;
+    switch (view) {
+    case 0:
+        break;
+    case 1:
+        k = x;
+        stride = MAX_SIDE;
+        break;
+    case 2:
+        lo = std::max(x + y - (n - 1), 0);
+        hi = std::min(x + y, n - 1);
+        stride = 1 - MAX_SIDE;
+        break;
+    default:
+        k = n - 1 - y;
+        lo = std::max(x - y, 0);
+        hi = std::min(x - y + n - 1, n - 1);
+        stride = -1 - MAX_SIDE;
+        break;
+    }
+    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (lo - k) * stride;
+    for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
+    return k;
 }
 
 } // namespace kestrelon

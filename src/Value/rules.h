@@ -22,6 +22,8 @@ struct PaddedLine {
 void copyLine(const LineBoard& board, int line, PaddedLine& out);
 // Copies the view line through window point (x, y) and gives the point's position.
 int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& out);
+// The same, cut straight from the engine's window board.
+int cutLine(int view, int x, int y, PaddedLine& line);
 
 // Point codes returned by lineThreePoints and lineFivePoints: 0 for none; one
 // point: bit 8 set, its position in bits 0-7; two points: bit 16 set, the first

@@ -24,6 +24,12 @@ constexpr int ROOT_BEST_CAPACITY = 400;
 // ply uses for its own save and restore when it is scored as a leaf.
 constexpr int SNAPSHOT_PLIES = 100;
 
+// The iterative deepening of a move request: at most this many iterations
+// after the first, and the candidate count at which each move of a node costs
+// a whole ply (fewer cost less).
+constexpr int MOVE_MAX_ITERATIONS = 24;
+constexpr int ROOT_WIDTH_REFERENCE = 60;
+
 // stopRequest values.
 constexpr int STOP_NONE = 0;
 constexpr int STOP_ASKED = 1;
@@ -85,8 +91,8 @@ struct EngineState {
     uint64_t positionHash = 0;
     SearchResult bestResult{0, -1};
     int iteration = 0;
-    int maxIterations = 24;
-    int widthReference = 60;
+    int maxIterations = MOVE_MAX_ITERATIONS;
+    int widthReference = ROOT_WIDTH_REFERENCE;
     int widthNumerator = 1;
     int widthDenominator = 1;
     int searchPly = 0;
@@ -114,7 +120,13 @@ struct EngineState {
     VcfMemo vcfMemo;
     std::u16string vcfMoveString;
     LineBoard vcfLines = {};
+    VcfLineMasks vcfMasks = {};
     int vcfComplete = 0;
+    // Caches of its entry calls: the memo key buffer of each remaining depth
+    // (they keep their capacity, so building a key does not allocate), and
+    // whether vcfLines and vcfMasks hold the running entry call's root.
+    std::u16string vcfKeyBuffers[VCF_KEY_BUFFERS];
+    bool vcfRootLinesReady = false;
 };
 
 extern EngineState engine;
@@ -128,6 +140,11 @@ inline void requestStop() {
     // search's timing at once instead of at its next poll.
     if (engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed))
         wakeWordSleepers(engine.stopRequest);
+}
+
+// onlyExactFiveWins under the rules in force.
+inline bool onlyExactFiveWins(int side) {
+    return onlyExactFiveWins(engine.exactFiveRule, engine.renjuRule, side);
 }
 
 // The budget keeps 100 ms in reserve below the smaller limit. A manager may

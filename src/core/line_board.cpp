@@ -10,17 +10,18 @@ LineBoard& buildLineBoard(LineBoard& target) {
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
             target.cell[x][y] = engine.windowBoard[x][y];
-            target.cell[20 + y][x] = engine.windowBoard[x][y];
+            target.cell[ROW_LINES + y][x] = engine.windowBoard[x][y];
         }
     for (int u = 0; u <= 2 * n - 2; ++u)
         for (int p = 0; p < n; ++p) {
             int x = u - p;
-            target.cell[40 + u][p] = (x >= 0 && x < n) ? engine.windowBoard[x][p] : OFF_BOARD;
+            target.cell[RISING_LINES + u][p] =
+                (x >= 0 && x < n) ? engine.windowBoard[x][p] : OFF_BOARD;
         }
     for (int r = 1; r <= 2 * n - 1; ++r)
         for (int p = 0; p < n; ++p) {
             int x = r - 1 - p;
-            target.cell[78 + r][p] =
+            target.cell[FALLING_LINE_BASE + r][p] =
                 (x >= 0 && x < n) ? engine.windowBoard[x][n - 1 - p] : OFF_BOARD;
         }
     return target;

@@ -6,12 +6,20 @@
 
 namespace kestrelon {
 
-constexpr int LINE_RECORDS = 118;
 constexpr int VIEW_COUNT = 4;
 
 // Record lines 0..19 hold view 0 (constant x, position y), 20..39 view 1
 // (constant y, position x), 40..78 view 2 (constant x + y, position y) and
-// 79..117 view 3 (constant x - y + N, position N - 1 - y).
+// 79..117 view 3 (constant x - y + N, position N - 1 - y). The first line of
+// each view, for the largest window:
+constexpr int ROW_LINES = MAX_SIDE;                            // view 1
+constexpr int RISING_LINES = 2 * MAX_SIDE;                     // view 2
+constexpr int FALLING_LINES = RISING_LINES + 2 * MAX_SIDE - 1; // view 3
+constexpr int LINE_RECORDS = FALLING_LINES + 2 * MAX_SIDE - 1;
+// View 3's line is numbered from x - y + N, which is at least 1.
+constexpr int FALLING_LINE_BASE = FALLING_LINES - 1;
+static_assert(ROW_LINES == 20 && RISING_LINES == 40 && FALLING_LINES == 79 && LINE_RECORDS == 118);
+
 struct LineBoard {
     int cell[LINE_RECORDS][MAX_SIDE];
 };
@@ -27,18 +35,13 @@ constexpr LinePlace linePlace(int view, int x, int y, int n) {
     case 0:
         return {x, y};
     case 1:
-        return {20 + y, x};
+        return {ROW_LINES + y, x};
     case 2:
-        return {40 + x + y, y};
+        return {RISING_LINES + x + y, y};
     default:
-        return {78 + x - y + n, n - 1 - y};
+        return {FALLING_LINE_BASE + x - y + n, n - 1 - y};
     }
 }
-
-struct WindowPoint {
-    int x;
-    int y;
-};
 
 // The window point at position p of the view line through (x, y).
 constexpr WindowPoint pointOnLine(int view, int x, int y, int p, int n) {

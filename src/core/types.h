@@ -21,6 +21,36 @@ constexpr int sideIndex(int stone) {
     return stone == BLACK ? 0 : 1;
 }
 
+// Whether only a run of exactly five wins for `side` (a longer run does not):
+// for both sides under the exact-five rule, for black under renju.
+constexpr bool onlyExactFiveWins(int exactFiveRule, int renjuRule, int side) {
+    return exactFiveRule != 0 || (renjuRule != 0 && side == BLACK);
+}
+
+// A board point has four encodings, each for its own use:
+//  - a move code, x + 20 y: the game record, whatever the board size;
+//  - a window index, y n + x: a point of the n x n search window, as the
+//    searches' moves, candidate lists and results hold it;
+//  - a grid offset, x 20 + y: the point's place in a [MAX_SIDE][MAX_SIDE]
+//    grid (x outer) read as one flat array;
+//  - a threat unit, window index + n: a point in the threat search's move
+//    strings, never 0 (threatUnit, threat/vcf.h).
+struct WindowPoint {
+    int x;
+    int y;
+};
+
+constexpr int windowIndex(int x, int y, int n) {
+    return y * n + x;
+}
+constexpr WindowPoint windowPointOf(int index, int n) {
+    return {index % n, index / n};
+}
+
+constexpr int gridOffset(int x, int y) {
+    return x * MAX_SIDE + y;
+}
+
 // A board point as stored in the game record, whatever the board size.
 constexpr int moveCode(int x, int y) {
     return x + MAX_SIDE * y;

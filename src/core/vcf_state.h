@@ -11,15 +11,34 @@
 #include <utility>
 #include <vector>
 
+#include "core/line_board.h"
+
 namespace kestrelon {
 
-// Hash of a memo key: h = h * 5 + unit over the units (wrapping in 32 bits),
-// times the key length.
-inline uint64_t memoHash(const std::u16string& key) {
-    uint32_t h = 0;
-    for (char16_t unit : key) h = h * 5u + uint32_t(unit);
-    return uint64_t(key.size()) * uint64_t(h);
-}
+// Key buffers of the threat search, one per remaining depth below this.
+constexpr int VCF_KEY_BUFFERS = 16;
+
+// The threat search's masks of its line board (engine.vcfLines), kept up to
+// date by its node step (threat/vcf_lines.h).
+// Per record line and side (bit p for line position p).
+struct VcfLineMasks {
+    uint32_t stones[2][LINE_RECORDS];
+    // Positions of the line that lie inside the window (the rest are OFF_BOARD).
+    uint32_t inside[LINE_RECORDS];
+    // Own stones standing in a window of five positions that holds four own
+    // stones and one empty cell: the only stones with a five point on the line.
+    uint32_t fourStones[2][LINE_RECORDS];
+    // Empty cells where an own stone completes such a window.
+    uint32_t fourMakers[2][LINE_RECORDS];
+    // Empty cells where an own stone makes an open four.
+    uint32_t openFourMakers[2][LINE_RECORDS];
+    // Per side, the lines on which each of the three masks above is not empty.
+    uint64_t fourStoneLines[2][2];
+    uint64_t fourMakerLines[2][2];
+    uint64_t openFourMakerLines[2][2];
+    // Per side: only exactly five wins.
+    bool strict[2];
+};
 
 // The memo of the threat search: move-set key -> value, with the behaviour of
 // a hash map that only ever inserts (find, insert if absent, size, clear), but
@@ -30,7 +49,8 @@ inline uint64_t memoHash(const std::u16string& key) {
 // is a count reset plus a new generation: a bucket head stamped with an older
 // generation reads as empty, and no array is swept. The arrays only ever grow,
 // by doubling, when one search needs more than any before it; after the first
-// few searches nothing is allocated at all.
+// few searches nothing is allocated at all. The caller hashes the keys (the
+// threat search's memoHash); equal keys must be given equal hashes.
 class VcfMemo {
   public:
     static constexpr uint32_t NONE = UINT32_MAX;
@@ -57,16 +77,14 @@ class VcfMemo {
     }
 
     // The index of key's entry, or NONE.
-    uint32_t find(const std::u16string& key) const {
-        const uint64_t hash = memoHash(key);
+    uint32_t find(const std::u16string& key, uint64_t hash) const {
         return findHashed(key, hash, bucketOf(hash));
     }
 
     // The index of key's entry, made with value 0 if absent (inserted tells).
     // The index stays valid until clear; a reference into the memo does not
     // (a later insert may grow the arrays).
-    uint32_t insert(const std::u16string& key, bool& inserted) {
-        const uint64_t hash = memoHash(key);
+    uint32_t insert(const std::u16string& key, uint64_t hash, bool& inserted) {
         const uint32_t found = findHashed(key, hash, bucketOf(hash));
         inserted = found == NONE;
         return inserted ? append(key, hash) : found;
@@ -82,7 +100,7 @@ class VcfMemo {
 
   private:
     struct Entry {
-        uint64_t hash; // memoHash of the key: most mismatches end here
+        uint64_t hash; // the key's hash: most mismatches end here
         uint32_t keyOffset;
         uint32_t keyLength;
         uint32_t next; // the next entry of the bucket, or NONE
@@ -94,8 +112,9 @@ class VcfMemo {
     static constexpr std::size_t START_ENTRIES = 1 << 16;
     static constexpr std::size_t START_UNITS = 1 << 20;
 
-    // memoHash multiplies by the key length, which is mostly even, so its low
-    // bits are poor: the bucket comes from the top bits of a Fibonacci product.
+    // The threat search's hash multiplies by the key length, which is mostly
+    // even, so its low bits are poor: the bucket comes from the top bits of a
+    // Fibonacci product.
     uint32_t bucketOf(uint64_t hash) const {
         return uint32_t((hash * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
     }

@@ -18,35 +18,39 @@ namespace kestrelon {
 namespace {
 
 // Fixed positions: free-style, exact five and renju; quiet, tactical and a
-// forced win; 15 x 15 and 20 x 20. The node total over them is a signature of
-// the search: it changes only when the search does.
+// forced win; 15 x 15 and 20 x 20. Each is searched to its own number of
+// iterations with neither a node nor a time limit, so every node count
+// follows from the search's decisions alone: the total is a signature of the
+// search, which any changed decision changes. The counts give each position
+// that the threat search does not settle some 40,000 to 100,000 nodes; the
+// three it settles stop at once whatever their count.
 constexpr BenchPosition benchPositions[] = {
-    {"free opening 15", 15, 0, 0, "7,7 6,8 7,9 7,6 6,9 8,9", 40000},
+    {"free opening 15", 15, 0, 0, "7,7 6,8 7,9 7,6 6,9 8,9", 5},
     {"free middle game 15", 15, 0, 0,
-     "7,7 6,8 7,9 7,6 6,9 8,9 8,8 6,6 6,10 9,7 7,10 8,6 5,6 7,5 6,4 9,6", 40000},
+     "7,7 6,8 7,9 7,6 6,9 8,9 8,8 6,6 6,10 9,7 7,10 8,6 5,6 7,5 6,4 9,6", 4},
     {"exact five middle game 15", 15, 1, 0,
      "7,7 8,6 7,5 7,4 7,8 9,6 7,6 7,9 8,5 6,7 8,8 6,5 6,6 9,9 5,7 4,8 9,8 6,8 8,9 5,8 5,6 7,10 "
      "8,11 8,10 9,10 7,11",
-     40000},
+     4},
     {"exact five crowded 15", 15, 1, 0,
      "7,7 8,6 7,5 7,4 7,8 9,6 7,6 7,9 8,5 6,7 8,8 6,5 6,6 9,9 5,7 4,8 9,8 6,8 8,9 5,8 5,6 7,10 "
      "8,11 8,10 9,10 7,11 10,8 11,8 10,9 10,11 11,10 8,7 7,12 6,13 5,5 4,4",
-     40000},
-    {"renju opening 15", 15, 0, 1, "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6", 40000},
+     4},
+    {"renju opening 15", 15, 0, 1, "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6", 6},
     {"renju defence 15", 15, 0, 1,
      "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6 9,6 9,8 6,5 5,6 10,9 5,5 10,7 11,8 10,8 10,10 9,9 7,9 "
      "10,5 10,6 9,5 7,5 11,7",
-     40000},
+     4},
     {"renju forced win 15", 15, 0, 1,
      "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6 9,6 9,8 6,5 5,6 10,9 5,5 10,7 11,8 10,8 10,10 9,9 7,9 "
      "10,5 10,6 9,5 7,5 11,7 8,10",
-     40000},
+     4},
     {"free middle game 20", 20, 0, 0,
-     "10,10 11,9 12,10 9,10 11,11 9,9 12,9 9,12 9,11 12,11 10,12 9,13 13,10 14,10", 40000},
+     "10,10 11,9 12,10 9,10 11,11 9,9 12,9 9,12 9,11 12,11 10,12 9,13 13,10 14,10", 4},
     {"renju middle game 20", 20, 0, 1,
      "10,10 11,9 12,10 13,10 13,9 11,11 12,11 10,9 11,8 8,9 9,9 9,8 8,10 9,10 7,11 10,8 7,8 "
      "8,7 7,6 10,7",
-     40000},
+     5},
 };
 
 int parseMoves(const char* text) {
@@ -81,12 +85,12 @@ WindowCut loadBenchPosition(const BenchPosition& position) {
     engine.staticWindow = 1;
     engine.computeVcf = 1;
     engine.multiBestCount = 0;
-    engine.maxNode = position.nodeLimit;
-    // So large that only the node limit ends the search.
+    engine.maxNode = 0;
+    // So large that only the iteration count ends the search.
     engine.timeLeft = engine.timeoutTurn = int64_t(1) << 40;
     engine.moveCount = parseMoves(position.moves);
 
-    seedRandom(1232356); // the keys a fresh engine draws for its first game
+    seedRandom(PROCESS_SEED); // the keys a fresh engine draws for its first game
     initHashing();
     seedRandom(1); // the think thread's generator
 
@@ -99,10 +103,16 @@ WindowCut loadBenchPosition(const BenchPosition& position) {
 
 namespace {
 
+// A move request's search without its timer: nothing but the iteration count
+// may end it.
 BenchOutcome searchPosition(const BenchPosition& position) {
     const WindowCut cut = loadBenchPosition(position);
-    int r = searchEntry();
-    return {cut.x0 + r % cut.side, cut.y0 + r / cut.side, engine.nodeCount};
+    prefaultTable();
+    engine.deepeningTimeUp = 0;
+    engine.searchStart = nowMs();
+    const int r = searchDriver(position.maxIterations, ROOT_WIDTH_REFERENCE, 1, 1);
+    const WindowPoint point = windowPointOf(r, cut.side);
+    return {cut.x0 + point.x, cut.y0 + point.y, engine.nodeCount};
 }
 
 std::atomic<bool> benchDone{false};

@@ -1,4 +1,4 @@
-// The benchmark mode: fixed positions searched to fixed node limits.
+// The benchmark mode: fixed positions searched to fixed iteration counts.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ struct BenchPosition {
     int exactFive;
     int renju;
     const char* moves; // "x,y x,y ..." in play order
-    int64_t nodeLimit;
+    int maxIterations; // the driver's limit: iterations after the first
 };
 
 int runBench();

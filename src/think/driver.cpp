@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 #include "AI/tt.h"
 #include "Value/analysis.h"
 #include "core/clock.h"
@@ -20,6 +20,11 @@ namespace kestrelon {
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
+
+// The threat searches before the principal one: the side to move's own win
+// (the deepest request) and the opponent's, which decides the root filter.
+constexpr int OWN_WIN_DEPTH = 8;
+constexpr int THREAT_DEPTH = 7;
 
 int64_t elapsedSince(int64_t start) {
     return nowMs() - start;
@@ -126,52 +131,54 @@ int searchEntry() {
     }
 }
 
-int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator) {
-    const int n = engine.windowSide;
+void resetSearchCounters(int maxIterations, int widthReference, int widthNumerator,
+                         int widthDenominator) {
     engine.searchAborted.store(false, relaxed);
     engine.nodeLimitHit = 0;
-
-    engine.timeBudget.store(base15(), relaxed);
-    writeLine("MESSAGE Expected time=%lldms\n", (long long)base15());
-
     engine.nodeCount = 0;
-    engine.reportStart = nowMs();
     engine.maxIterations = maxIterations;
     engine.widthReference = widthReference;
     engine.widthNumerator = widthNumerator;
     engine.widthDenominator = widthDenominator;
-
     engine.positionHash = windowHash();
-    if (engine.windowStones <= 0) return fallbackMove();
+}
 
-    const int s = engine.windowStones % 2 == 0 ? BLACK : WHITE;
-    int own = vcfSearch(1, s, 8);
-    if (own < n * n) {
-        writeLine("MESSAGE Here it is!\n");
-        return own;
-    }
-    int threat = vcfSearch(1, -s, 7);
-
+void prepareRoot(int side, bool threatened) {
     engine.searchPly = 0;
     engine.selectiveDepth = 0;
     updateAnalysis();
-    for (auto& column : engine.rootAllowed)
-        for (int& cell : column) cell = 0;
-    engine.rootAllowedCount = 0;
-    rootDefenceFilter(s, threat < n * n);
-
+    rootDefenceFilter(side, threatened);
     engine.bestResult = SearchResult{0, -1};
+    for (int i = 0; i < engine.multiBestCount; ++i)
+        engine.rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
+    engine.iteration = 0;
+}
+
+int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator) {
+    const int n = engine.windowSide;
+    engine.timeBudget.store(base15(), relaxed);
+    writeLine("MESSAGE Expected time=%lldms\n", (long long)base15());
+    engine.reportStart = nowMs();
+    resetSearchCounters(maxIterations, widthReference, widthNumerator, widthDenominator);
+    if (engine.windowStones <= 0) return fallbackMove();
+
+    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const VcfResult own = vcfSearch(true, side, OWN_WIN_DEPTH);
+    if (own.isWin()) {
+        writeLine("MESSAGE Here it is!\n");
+        return own.move();
+    }
+    const VcfResult threat = vcfSearch(true, -side, THREAT_DEPTH);
+    prepareRoot(side, threat.isWin());
     const int k = engine.multiBestCount;
-    for (int i = 0; i < k; ++i) engine.rootBestList[i] = RootBestEntry{-1, -20000, -1};
 
     SearchResult prev1{0, 0}, prev2{0, 0};
     int dLast = 0, dMax = 0;
-    engine.iteration = 0;
     for (;;) {
         prev2 = prev1;
         prev1 = engine.bestResult;
-        SearchResult res;
-        alphaBeta(res, 60, double(engine.iteration + 1), -20000, 20000, 1, 0);
+        const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1),
+                                           -WIN_SCORE, WIN_SCORE, true, 0);
         engine.bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);

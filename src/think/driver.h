@@ -6,6 +6,17 @@ namespace kestrelon {
 
 // A search of the window under the timer; returns the window index to play.
 int searchEntry();
+
+// The two steps of the driver's set-up before its first iteration, for the
+// tests and benchmarks that call the principal search themselves. The first
+// clears the counters and flags of the last search, sets the limits of the
+// iterative deepening and the root hash; the second, after the threat
+// searches, refreshes the analysis, lets the defence filter choose the root
+// moves (all empty points unless threatened) and empties the K-best list.
+void resetSearchCounters(int maxIterations, int widthReference, int widthNumerator,
+                         int widthDenominator);
+void prepareRoot(int side, bool threatened);
+
 int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator);
 // One search's timing; the parked timer thread's task.
 void timerThread();

@@ -16,14 +16,13 @@ constexpr int DEFENCE_DEPTH = 7;
 // (x, y)? The trial stone goes onto the window board only: the threat search
 // builds its own line board from it.
 bool stillLoses(int s, int x, int y) {
-    const int n = engine.windowSide;
     ++engine.windowStones;
     engine.windowBoard[x][y] = s;
     const int opponent = engine.windowStones % 2 ? WHITE : BLACK;
-    const int r = vcfSearch(1, opponent, DEFENCE_DEPTH);
+    const VcfResult result = vcfSearch(true, opponent, DEFENCE_DEPTH);
     engine.windowBoard[x][y] = EMPTY;
     --engine.windowStones;
-    return r < n * n;
+    return result.isWin();
 }
 
 } // namespace
@@ -35,7 +34,7 @@ void rootDefenceFilter(int s, bool threatened) {
         for (int& cell : column) cell = 0;
     engine.rootAllowedCount = 0;
     for (int j = 0; j < n * n; ++j) {
-        const int x = j % n, y = j / n;
+        const auto [x, y] = windowPointOf(j, n);
         if (engine.windowBoard[x][y] != EMPTY) continue;
         if (threatened && stillLoses(s, x, y)) continue;
         engine.rootAllowed[x][y] = 1;

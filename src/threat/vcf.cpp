@@ -3,6 +3,7 @@
 #include "threat/vcf.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/engine_state.h"
 
@@ -16,14 +17,6 @@ constexpr int MAX_ROOT_DEPTH = 5;
 constexpr int DEEPEST_REQUEST = 8;
 constexpr int MAX_ITERATION_DEPTH = 4;
 
-// The remaining depths of the calls on one chain all differ (each level lowers
-// it by one, and the shallower iterations have returned before a deeper one
-// computes its key), so each active call owns the key buffer of its depth. The
-// buffers keep their capacity, so building a key never allocates after the first
-// few searches.
-constexpr int KEY_BUFFERS = 16;
-std::u16string keyBuffers[KEY_BUFFERS];
-
 // Insertion sort over the positions first, first + 2, ...: at most four units,
 // so nothing faster is worth its code.
 void sortEveryOther(std::u16string& s, std::size_t first) {
@@ -35,35 +28,29 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
     }
 }
 
-int undecided(int n) {
-    return n * n + 1;
-}
-
-// Whether vcfLines and the line masks hold the root position of the running
-// entry call. Every iteration takes back all its stones, so only the first
-// iteration of an entry call needs to build them; the later ones would build
-// exactly the same. A shallower call stopped before it built anything leaves
-// the flag clear, and the caller builds instead.
-bool rootLinesReady = false;
-
 // Steps of an entry call before its own iteration: runs the shallower
-// iterations and sets up the root of this one. Returns a code to hand back at
-// once, or -1 to go on and search the root node with depth f.
-int runShallowerIterations(int side, int f) {
-    const int n = engine.windowSide;
+// iterations and sets up the root of this one. Returns the result to hand back
+// at once, or nothing to go on and search the root node with depth f.
+//
+// engine.vcfRootLinesReady tells whether vcfLines and the line masks hold the
+// root position of the running entry call. Every iteration takes back all its
+// stones, so only the first iteration of an entry call needs to build them;
+// the later ones would build exactly the same. A shallower call stopped before
+// it built anything leaves the flag clear, and the caller builds instead.
+std::optional<VcfResult> runShallowerIterations(int side, int f) {
     engine.vcfMemo.clear();
-    rootLinesReady = false;
-    const int r = vcfSearch(1, side, f - 1);
-    if (r < n * n) return r;
+    engine.vcfRootLinesReady = false;
+    const VcfResult shallower = vcfSearch(true, side, f - 1);
+    if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
-    if (engine.vcfComplete) return n * n;
+    if (engine.vcfComplete) return VcfResult::noWin();
     engine.vcfComplete = 1;
     engine.vcfMoveString.clear();
-    if (!rootLinesReady) {
+    if (!engine.vcfRootLinesReady) {
         setUpVcfRoot();
-        rootLinesReady = true;
+        engine.vcfRootLinesReady = true;
     }
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -80,14 +67,14 @@ std::u16string canonicalKey(const std::u16string& moves) {
     return key;
 }
 
-int vcfSearch(int isRoot, int side, int depth) {
+VcfResult vcfSearch(bool isRoot, int side, int depth) {
     const int n = engine.windowSide;
-    if (engine.computeVcf == 0) return undecided(n);
+    if (engine.computeVcf == 0) return VcfResult::undecided();
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) {
         engine.searchAborted.store(true, std::memory_order_relaxed);
-        return undecided(n);
+        return VcfResult::undecided();
     }
-    if (engine.searchAborted.load(std::memory_order_relaxed)) return undecided(n);
+    if (engine.searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
 
     int f = depth;
     if (isRoot)
@@ -95,29 +82,32 @@ int vcfSearch(int isRoot, int side, int depth) {
     // A negative request is read as 0: it would otherwise deepen downwards for ever.
     if (f <= 0) {
         engine.vcfComplete = 0;
-        return undecided(n);
+        return VcfResult::undecided();
     }
-    if (isRoot) {
-        const int code = runShallowerIterations(side, f);
-        if (code >= 0) return code;
-    }
+    if (isRoot)
+        if (const std::optional<VcfResult> settled = runShallowerIterations(side, f))
+            return *settled;
 
+    // The remaining depths of the calls on one chain all differ (each level
+    // lowers it by one, and the shallower iterations have returned before a
+    // deeper one computes its key), so each active call owns the key buffer of
+    // its depth.
     std::u16string spare;
-    std::u16string& key = f < KEY_BUFFERS ? keyBuffers[f] : spare;
+    std::u16string& key = f < VCF_KEY_BUFFERS ? engine.vcfKeyBuffers[f] : spare;
     canonicalKeyInto(engine.vcfMoveString, key);
     // The entry is made at the lookup, so that the store at the end needs no
     // second one. Until then nobody can meet it: the keys of the nodes below
     // are longer, and the node stores its result on every path.
     bool inserted = false;
-    const uint32_t slot = engine.vcfMemo.insert(key, inserted);
+    const uint32_t slot = engine.vcfMemo.insert(key, memoHash(key), inserted);
     if (!inserted) {
         const int32_t value = engine.vcfMemo.value(slot);
-        const int code = value & 0xFFFF;
+        const VcfResult stored = VcfResult::fromMemoCode(value & 0xFFFF, n);
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
-        if (code <= n * n) return code;
+        if (!stored.isUndecided()) return stored;
         // An undecided entry is final only for the depth it was computed with.
-        if ((value >> 16) == f) return undecided(n);
+        if ((value >> 16) == f) return stored;
     }
 
     // The deeper calls may grow the memo's arrays, so the node works on a copy
@@ -126,11 +116,11 @@ int vcfSearch(int isRoot, int side, int depth) {
     const int move = expandVcfNode(side, f, entry);
     if (move != VCF_NO_WIN) {
         engine.vcfMemo.value(slot) = entry;
-        return move;
+        return VcfResult::winAt(move);
     }
-    const int code = engine.vcfComplete ? n * n : undecided(n);
-    engine.vcfMemo.value(slot) = int32_t((f << 16) | code);
-    return code;
+    const VcfResult result = engine.vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
+    engine.vcfMemo.value(slot) = int32_t((f << 16) | result.memoCode(n));
+    return result;
 }
 
 } // namespace kestrelon

@@ -10,8 +10,6 @@
 
 namespace kestrelon {
 
-VcfLineMasks vcfMasks;
-
 namespace {
 
 // The own-stone count of every window, as three bit planes (count = ones +
@@ -66,7 +64,7 @@ constexpr bool mayHoldAShape(uint32_t own) {
 }
 
 void refreshSide(int line, int i) {
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     const uint32_t own = m.stones[i][line];
     if (!mayHoldAShape(own)) {
         m.fourStones[i][line] = m.fourMakers[i][line] = m.openFourMakers[i][line] = 0;
@@ -86,24 +84,20 @@ void refreshSide(int line, int i) {
 // diagonal.
 uint32_t insidePositions(int line, int n) {
     int lo = 0, hi = n - 1;
-    if (line >= 79) {
-        const int r = line - 78; // x - y + n
+    if (line >= FALLING_LINES) {
+        const int r = line - FALLING_LINE_BASE; // x - y + n
         if (r > 2 * n - 1) return 0;
         lo = std::max(r - n, 0);
         hi = std::min(r - 1, n - 1);
-    } else if (line >= 40) {
-        const int u = line - 40; // x + y
+    } else if (line >= RISING_LINES) {
+        const int u = line - RISING_LINES; // x + y
         if (u > 2 * n - 2) return 0;
         lo = std::max(u - (n - 1), 0);
         hi = std::min(u, n - 1);
-    } else if (line % 20 >= n) {
+    } else if (line % ROW_LINES >= n) {
         return 0;
     }
     return ((2u << hi) - 1) & ~((1u << lo) - 1);
-}
-
-bool strictFor(int v) {
-    return engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
 }
 
 // Bit j of mask, positions before the line start reading as neither own nor
@@ -224,7 +218,7 @@ int runThrough(uint32_t own, int p) {
 
 bool mayBeForbidden(int x, int y) {
     const int n = engine.windowSide;
-    const VcfLineMasks& m = vcfMasks;
+    const VcfLineMasks& m = engine.vcfMasks;
     int fourLines = 0, threeLines = 0;
     bool twoFoursInALine = false;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -246,10 +240,10 @@ bool mayBeForbidden(int x, int y) {
 }
 
 WindowPoint linePoint(int line, int p, int n) {
-    if (line < 20) return {line, p};
-    if (line < 40) return {p, line - 20};
-    if (line < 79) return {line - 40 - p, p};
-    return {line - 79 - p, n - 1 - p};
+    if (line < ROW_LINES) return {line, p};
+    if (line < RISING_LINES) return {p, line - ROW_LINES};
+    if (line < FALLING_LINES) return {line - RISING_LINES - p, p};
+    return {line - FALLING_LINES - p, n - 1 - p};
 }
 
 void refreshShapes(int line, int i) {
@@ -258,10 +252,10 @@ void refreshShapes(int line, int i) {
 
 void readVcfLineMasks() {
     const int n = engine.windowSide;
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     m = {};
-    m.strict[0] = strictFor(BLACK);
-    m.strict[1] = strictFor(WHITE);
+    m.strict[0] = onlyExactFiveWins(BLACK);
+    m.strict[1] = onlyExactFiveWins(WHITE);
     for (int line = 0; line < LINE_RECORDS; ++line) m.inside[line] = insidePositions(line, n);
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {

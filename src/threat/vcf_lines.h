@@ -5,32 +5,13 @@
 
 #include <cstdint>
 
+#include "core/engine_state.h"
 #include "core/line_board.h"
 #include "core/types.h"
 
 namespace kestrelon {
 
-// Per record line and side (bit p for line position p).
-struct VcfLineMasks {
-    uint32_t stones[2][LINE_RECORDS];
-    // Positions of the line that lie inside the window (the rest are OFF_BOARD).
-    uint32_t inside[LINE_RECORDS];
-    // Own stones standing in a window of five positions that holds four own
-    // stones and one empty cell: the only stones with a five point on the line.
-    uint32_t fourStones[2][LINE_RECORDS];
-    // Empty cells where an own stone completes such a window.
-    uint32_t fourMakers[2][LINE_RECORDS];
-    // Empty cells where an own stone makes an open four.
-    uint32_t openFourMakers[2][LINE_RECORDS];
-    // Per side, the lines on which each of the three masks above is not empty.
-    uint64_t fourStoneLines[2][2];
-    uint64_t fourMakerLines[2][2];
-    uint64_t openFourMakerLines[2][2];
-    // Per side: only exactly five wins.
-    bool strict[2];
-};
-
-extern VcfLineMasks vcfMasks;
+// The masks themselves are engine.vcfMasks (core/vcf_state.h).
 
 // Reads every mask afresh from vcfLines, for the rules in force.
 void readVcfLineMasks();
@@ -39,7 +20,7 @@ void readVcfLineMasks();
 // the shape masks are brought up to date by refreshShapes. Inline: the node
 // step flips four stones for every four it searches deeper.
 inline void flipMaskStone(int x, int y, int v, int n) {
-    uint32_t* stones = vcfMasks.stones[sideIndex(v)];
+    uint32_t* stones = engine.vcfMasks.stones[sideIndex(v)];
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         stones[place.line] ^= 1u << place.pos;

@@ -48,7 +48,7 @@ struct FivePointTally {
     int firstOfPair = -1, first = -1, lines = 0;
 
     void add(int code, WindowPoint p, int n) {
-        const int index = p.y * n + p.x;
+        const int index = windowIndex(p.x, p.y, n);
         if (codeHasTwoPoints(code) && firstOfPair < 0) firstOfPair = index;
         if (first < 0) first = index;
         ++lines;
@@ -68,7 +68,7 @@ struct FivePointTally {
 // the four makers.
 int vcfFivePointsThrough(int x, int y, int v) {
     const int n = engine.windowSide;
-    const VcfLineMasks& m = vcfMasks;
+    const VcfLineMasks& m = engine.vcfMasks;
     const int i = sideIndex(v);
     FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -87,7 +87,7 @@ int vcfFivePointsThrough(int x, int y, int v) {
 // Whether an own stone of v on the empty point (x, y) makes an open four.
 bool makesOpenFourFromMasks(int x, int y, int v) {
     const int n = engine.windowSide;
-    const uint32_t* open = vcfMasks.openFourMakers[sideIndex(v)];
+    const uint32_t* open = engine.vcfMasks.openFourMakers[sideIndex(v)];
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         if (open[place.line] >> place.pos & 1) return true;
@@ -113,8 +113,9 @@ struct SavedShapes {
 // Adds the lines through point, noting on each that side index i gained a stone.
 void addMoveLines(SavedShapes& saved, int point, int i) {
     const int n = engine.windowSide;
+    const WindowPoint at = windowPointOf(point, n);
     for (int view = 0; view < VIEW_COUNT; ++view) {
-        const int line = linePlace(view, point % n, point / n, n).line;
+        const int line = linePlace(view, at.x, at.y, n).line;
         int k = 0;
         while (k < saved.count && saved.line[k] != line) ++k;
         if (k == saved.count) {
@@ -138,9 +139,9 @@ void refreshMoveLines(SavedShapes& saved, int side) {
     const std::u16string& moves = engine.vcfMoveString;
     if (moves.size() < 2) return; // an iteration root, read in full
     const int n = engine.windowSide;
-    addMoveLines(saved, moves[moves.size() - 2] - n, sideIndex(side));
-    addMoveLines(saved, moves[moves.size() - 1] - n, sideIndex(-side));
-    VcfLineMasks& m = vcfMasks;
+    addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 2], n), sideIndex(side));
+    addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 1], n), sideIndex(-side));
+    VcfLineMasks& m = engine.vcfMasks;
     std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
     std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
     std::copy_n(&m.openFourMakerLines[0][0], 4, &saved.openFourMakerLines[0][0]);
@@ -157,7 +158,7 @@ void refreshMoveLines(SavedShapes& saved, int side) {
 
 void restoreMoveLines(const SavedShapes& saved) {
     if (saved.count == 0) return;
-    VcfLineMasks& m = vcfMasks;
+    VcfLineMasks& m = engine.vcfMasks;
     std::copy_n(&saved.fourStoneLines[0][0], 4, &m.fourStoneLines[0][0]);
     std::copy_n(&saved.fourMakerLines[0][0], 4, &m.fourMakerLines[0][0]);
     std::copy_n(&saved.openFourMakerLines[0][0], 4, &m.openFourMakerLines[0][0]);
@@ -211,24 +212,24 @@ bool fourWins(int side, int f, int x, int y) {
     // A four with several five points is still answered on the reported one:
     // the next level then completes the other in its first step.
     const int block = q & 0xFFFF;
-    const int bx = block % n, by = block / n;
+    const auto [bx, by] = windowPointOf(block, n);
     placeStone(bx, by, -side);
     bool win = forbiddenStone(bx, by, -side);
     if (!win && f == 1) {
         // The call below has no depth left: it reads neither the moves nor the
         // masks, and only clears vcfComplete (or notes a stop).
-        win = vcfSearch(0, side, 0) < n * n;
+        win = vcfSearch(false, side, 0).isWin();
     } else if (!win) {
         std::u16string& moves = engine.vcfMoveString;
-        moves.push_back(char16_t(y * n + x + n));
-        moves.push_back(char16_t(block + n));
+        moves.push_back(threatUnit(windowIndex(x, y, n), n));
+        moves.push_back(threatUnit(block, n));
         flipMaskStone(x, y, side, n);
         flipMaskStone(bx, by, -side, n);
-        const int r = vcfSearch(0, side, f - 1);
+        const VcfResult deeper = vcfSearch(false, side, f - 1);
         flipMaskStone(bx, by, -side, n);
         flipMaskStone(x, y, side, n);
         moves.resize(moves.size() - 2);
-        win = r < n * n;
+        win = deeper.isWin();
     }
     removeStone(bx, by);
     return win;
@@ -238,7 +239,7 @@ bool fourWins(int side, int f, int x, int y) {
 // only wins on if the taking stone is itself an open four or a winning four.
 int blockWins(int side, int f, int point) {
     const int n = engine.windowSide;
-    const int x = point % n, y = point / n;
+    const auto [x, y] = windowPointOf(point, n);
     placeStone(x, y, side);
     const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
                      fourWins(side, f, x, y);
@@ -255,11 +256,12 @@ int blockWins(int side, int f, int point) {
 int openFourPass(int side) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const Columns open = gatherPoints(vcfMasks.openFourMakers[i], vcfMasks.openFourMakerLines[i]);
+    const Columns open =
+        gatherPoints(engine.vcfMasks.openFourMakers[i], engine.vcfMasks.openFourMakerLines[i]);
     for (int x = 0; x < n; ++x)
         for (uint32_t column = open.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
-            if (!forbiddenAt(x, y, side)) return y * n + x;
+            if (!forbiddenAt(x, y, side)) return windowIndex(x, y, n);
         }
     return VCF_NO_WIN;
 }
@@ -276,7 +278,7 @@ int lastLevelFourPass(int side, const Columns& fours) {
         for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
             if (vcfFivePointsThrough(x, y, side) == 0 || forbiddenAt(x, y, side)) continue;
-            vcfSearch(0, side, 0);
+            vcfSearch(false, side, 0);
             return VCF_NO_WIN;
         }
     return VCF_NO_WIN;
@@ -285,7 +287,8 @@ int lastLevelFourPass(int side, const Columns& fours) {
 int fourPass(int side, int f) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const Columns fours = gatherPoints(vcfMasks.fourMakers[i], vcfMasks.fourMakerLines[i]);
+    const Columns fours =
+        gatherPoints(engine.vcfMasks.fourMakers[i], engine.vcfMasks.fourMakerLines[i]);
     const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
     if (f == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
     for (int x = 0; x < n; ++x)
@@ -294,7 +297,7 @@ int fourPass(int side, int f) {
             placeStone(x, y, side);
             const bool win = fourWins(side, f, x, y);
             removeStone(x, y);
-            if (win) return y * n + x;
+            if (win) return windowIndex(x, y, n);
         }
     return VCF_NO_WIN;
 }
@@ -305,9 +308,10 @@ int fourPass(int side, int f) {
 int nodeFivePoints(int side) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
-    const uint64_t* marked = vcfMasks.fourStoneLines[i];
+    const uint64_t* marked = engine.vcfMasks.fourStoneLines[i];
     if ((marked[0] | marked[1]) == 0) return 0;
-    const Columns stones = gatherPoints(vcfMasks.fourStones[i], vcfMasks.fourStoneLines[i]);
+    const Columns stones =
+        gatherPoints(engine.vcfMasks.fourStones[i], engine.vcfMasks.fourStoneLines[i]);
     int remembered = -1;
     for (int x = 0; x < n; ++x)
         for (uint32_t column = stones.bits[x]; column != 0; column &= column - 1) {
@@ -370,7 +374,7 @@ int isOpenFourAt(const PaddedLine& line, int pos) {
     if (v == EMPTY) return 0;
     // Where only exactly five wins, an own stone just past an open end would
     // turn that completion into six.
-    const bool exact = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
+    const bool exact = onlyExactFiveWins(v);
     const int last = std::min(pos, n - 4);
     for (int s = std::max(0, pos - 3); s <= last; ++s) {
         if (c[s] != v || c[s + 1] != v || c[s + 2] != v || c[s + 3] != v) continue;

@@ -37,9 +37,9 @@ void copyUsedLines(const LineBoard& from, LineBoard& to, int n) {
             std::memcpy(to.cell[line], from.cell[line], sizeof(int) * n);
     };
     copyRange(0, n);
-    copyRange(20, n);
-    copyRange(40, 2 * n - 1);
-    copyRange(79, 2 * n - 1);
+    copyRange(ROW_LINES, n);
+    copyRange(RISING_LINES, 2 * n - 1);
+    copyRange(FALLING_LINES, 2 * n - 1);
 }
 
 void buildAfresh() {
@@ -51,7 +51,7 @@ void buildAfresh() {
     buildLineBoard(engine.vcfLines);
     copyUsedLines(engine.vcfLines, root.lines, n);
     readVcfLineMasks();
-    root.masks = vcfMasks;
+    root.masks = engine.vcfMasks;
 }
 
 // The points where the window differs from the copy, up to limit of them;
@@ -64,7 +64,7 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
         for (int y = 0; y < n; ++y) {
             if (root.board[x][y] == engine.windowBoard[x][y]) continue;
             if (count == limit) return limit + 1;
-            points[count++] = x * MAX_SIDE + y;
+            points[count++] = gridOffset(x, y);
         }
     }
     return count;
@@ -74,7 +74,7 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
 // the shapes of every line through them.
 void applyChanges(const int* points, int count) {
     const int n = engine.windowSide;
-    vcfMasks = root.masks;
+    engine.vcfMasks = root.masks;
     for (int k = 0; k < count; ++k) {
         const int x = points[k] / MAX_SIDE, y = points[k] % MAX_SIDE;
         const int before = root.board[x][y], after = engine.windowBoard[x][y];
@@ -89,7 +89,7 @@ void applyChanges(const int* points, int count) {
             refreshShapes(line, 0);
             refreshShapes(line, 1);
         }
-    root.masks = vcfMasks;
+    root.masks = engine.vcfMasks;
 }
 
 } // namespace
@@ -110,7 +110,7 @@ void setUpVcfRoot() {
     if (count > 0)
         applyChanges(points, count);
     else
-        vcfMasks = root.masks;
+        engine.vcfMasks = root.masks;
     copyUsedLines(root.lines, engine.vcfLines, n);
 }
 

@@ -1,4 +1,4 @@
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,7 @@ const TranspositionEntry* tableEntry(uint64_t hash) {
 }
 
 SearchResult search(double depth, int alpha, int beta, bool isRoot, int lateCount = 0) {
-    SearchResult result;
-    alphaBeta(result, 60, depth, alpha, beta, isRoot ? 1 : 0, lateCount);
-    return result;
+    return alphaBeta(SEARCH_CANDIDATE_CAP, depth, alpha, beta, isRoot, lateCount);
 }
 
 // The root's candidates in the order the move loop takes them (a fresh table,

@@ -134,7 +134,7 @@ int randomCode(std::mt19937& rng) {
     const int r = int(rng() % 100);
     if (r < 70) return int(rng() % 30);
     if (r < 95) return int(rng() % 64);
-    return int(rng() % 92);
+    return int(rng() % COMBO_CODE_COUNT);
 }
 
 int randomLevel(std::mt19937& rng) {

@@ -579,7 +579,7 @@ TEST(ComboValues, MatchTheOrderingTable) {
         11,   11,   11,   11,   12,   12,   12,   12,   1200, 1201, 1400, 1500, 1500, 1500,
         1500, 1501, 1501, 1501, 1501, 1506, 1507, 1511, 2000, 50000};
     ASSERT_EQ(own.size(), 80u);
-    for (int code = 0; code < 92; ++code) {
+    for (int code = 0; code < COMBO_CODE_COUNT; ++code) {
         EXPECT_EQ(ownComboValue[code], code < 80 ? own[code] : 1000000) << code;
         EXPECT_EQ(oppComboValue[code], code < 80 ? opp[code] : 50000) << code;
     }

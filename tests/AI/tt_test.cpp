@@ -24,7 +24,7 @@ struct ReferenceGenerator {
 
 // Fresh keys and an empty table, with the stop flag clear.
 void freshTable() {
-    seedRandom(1232356);
+    seedRandom(PROCESS_SEED);
     initHashing();
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
 }
@@ -45,9 +45,9 @@ ProbeOutcome probeAt(uint64_t hash, int depth, int alpha, int& beta, bool isRoot
 }
 
 TEST(Hashing, KeysFollowTheDrawOrderOfTheCallingThread) {
-    seedRandom(1232356);
+    seedRandom(PROCESS_SEED);
     initHashing();
-    ReferenceGenerator reference{1232356};
+    ReferenceGenerator reference{PROCESS_SEED};
     for (int i = 0; i < 2 * ZOBRIST_HALF; ++i)
         ASSERT_EQ(engine.zobristKeys[i], reference.key()) << "key " << i;
     // A second game continues the same sequence.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 #include "Value/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
@@ -113,7 +113,7 @@ SearchTrace searchWithLimit(const std::vector<std::string>& rows, Rule rule, int
     SearchResult result;
     for (int depth = 1; depth <= 4; ++depth) {
         engine.iteration = depth - 1;
-        alphaBeta(result, 60, depth, -20000, 20000, 1, 0);
+        result = alphaBeta(SEARCH_CANDIDATE_CAP, depth, -WIN_SCORE, WIN_SCORE, true, 0);
         engine.bestResult = result;
     }
     return {result, engine.nodeCount, engine.selectiveDepth, tableDigest()};

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Value/ValueW.h"
 #include "Value/analysis.h"
 #include "Value/combo_values.h"
+#include "Value/evaluate.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"

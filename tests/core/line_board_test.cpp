@@ -84,7 +84,7 @@ TEST(Random, NewThreadStartsAtStateOne) {
 TEST(Random, DrawsAfterTheStartUpSeed) {
     int draws[5];
     std::thread([&] {
-        seedRandom(1232356);
+        seedRandom(PROCESS_SEED);
         for (int& d : draws) d = randomDraw();
     }).join();
     EXPECT_EQ(draws[0], 26698);

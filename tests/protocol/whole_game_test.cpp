@@ -54,7 +54,7 @@ class Referee {
         if (forbiddenKind(lines, x, y) == FORBID_NONE) return false;
         engine.stopRequest.store(STOP_NONE);
         engine.searchAborted.store(false);
-        return vcfSearch(1, WHITE, 7) >= size_ * size_;
+        return !vcfSearch(true, WHITE, 7).isWin();
     }
 
     // Plays the move; true when it completes a five under the rule in force.

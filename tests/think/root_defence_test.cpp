@@ -22,8 +22,7 @@ void spoilMarks() {
 // Runs the filter for the side to move the way the driver asks, and checks
 // that the window is left as it was.
 void runFilter(int s) {
-    const int n = engine.windowSide;
-    const bool threatened = vcfSearch(1, -s, 7) < n * n;
+    const bool threatened = vcfSearch(true, -s, 7).isWin();
     const auto before = test::windowRows();
     const int stones = engine.windowStones;
     rootDefenceFilter(s, threatened);

@@ -99,9 +99,9 @@ TEST(QuintetVcf, WinsWithinReachAreFoundWithAListedFirstMove) {
         if (p.shortest == 0 || p.shortest > REACH) continue;
         ++withinReach;
         test::prepareThreatSearch(test::Rule::Renju, p.board);
-        const int r = vcfSearch(1, p.attacker, 8);
-        ASSERT_LT(r, 225) << p.id;
-        const Point first{r % 15, r / 15};
+        const VcfResult r = vcfSearch(true, p.attacker, 8);
+        ASSERT_TRUE(r.isWin()) << p.id;
+        const Point first{r.move() % 15, r.move() / 15};
         EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first),
                   p.winningFirst.end())
             << p.id << " answered " << first.x << "," << first.y;
@@ -115,12 +115,12 @@ TEST(QuintetVcf, DeeperWinsAreNotClaimedWithoutAFour) {
         if (p.shortest != 0 && p.shortest <= REACH) continue;
         ++deeper;
         test::prepareThreatSearch(test::Rule::Renju, p.board);
-        const int r = vcfSearch(1, p.attacker, 8);
+        const VcfResult r = vcfSearch(true, p.attacker, 8);
         if (p.shortest > REACH) {
-            EXPECT_GE(r, 225) << p.id << ": shortest is " << p.shortest;
+            EXPECT_FALSE(r.isWin()) << p.id << ": shortest is " << p.shortest;
         }
-        if (r < 225) {
-            EXPECT_TRUE(makesFourFor(p.attacker, r)) << p.id << " answered " << r;
+        if (r.isWin()) {
+            EXPECT_TRUE(makesFourFor(p.attacker, r.move())) << p.id << " answered " << r.move();
         }
     }
     EXPECT_EQ(deeper, 2);

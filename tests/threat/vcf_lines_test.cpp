@@ -128,7 +128,7 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
             uint32_t inside = 0;
             for (int p = 0; used && p < n; ++p)
                 if (padded.cell[p + 2] != OFF_BOARD) inside |= 1u << p;
-            ASSERT_EQ(vcfMasks.inside[line], inside) << "line " << line;
+            ASSERT_EQ(engine.vcfMasks.inside[line], inside) << "line " << line;
             for (int v : {BLACK, WHITE}) {
                 const int i = sideIndex(v);
                 uint32_t stones = 0, fiveStones = 0, fiveMakers = 0, openMakers = 0;
@@ -144,18 +144,20 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
                         cell = EMPTY;
                     }
                 }
-                ASSERT_EQ(vcfMasks.stones[i][line], stones) << "line " << line;
-                EXPECT_EQ(vcfMasks.fourStones[i][line] & ~stones, 0u) << "line " << line;
-                expectCovers(vcfMasks.fourStones[i][line], fiveStones, free, line);
-                expectCovers(vcfMasks.fourMakers[i][line], fiveMakers, free, line);
-                EXPECT_EQ(vcfMasks.openFourMakers[i][line], openMakers) << "line " << line;
+                ASSERT_EQ(engine.vcfMasks.stones[i][line], stones) << "line " << line;
+                EXPECT_EQ(engine.vcfMasks.fourStones[i][line] & ~stones, 0u) << "line " << line;
+                expectCovers(engine.vcfMasks.fourStones[i][line], fiveStones, free, line);
+                expectCovers(engine.vcfMasks.fourMakers[i][line], fiveMakers, free, line);
+                EXPECT_EQ(engine.vcfMasks.openFourMakers[i][line], openMakers) << "line " << line;
                 const auto marked = [&](const uint64_t(&lines)[2]) {
                     return (lines[line >> 6] >> (line & 63) & 1) != 0;
                 };
-                EXPECT_EQ(marked(vcfMasks.fourStoneLines[i]), vcfMasks.fourStones[i][line] != 0);
-                EXPECT_EQ(marked(vcfMasks.fourMakerLines[i]), vcfMasks.fourMakers[i][line] != 0);
-                EXPECT_EQ(marked(vcfMasks.openFourMakerLines[i]),
-                          vcfMasks.openFourMakers[i][line] != 0);
+                EXPECT_EQ(marked(engine.vcfMasks.fourStoneLines[i]),
+                          engine.vcfMasks.fourStones[i][line] != 0);
+                EXPECT_EQ(marked(engine.vcfMasks.fourMakerLines[i]),
+                          engine.vcfMasks.fourMakers[i][line] != 0);
+                EXPECT_EQ(marked(engine.vcfMasks.openFourMakerLines[i]),
+                          engine.vcfMasks.openFourMakers[i][line] != 0);
             }
         }
     }

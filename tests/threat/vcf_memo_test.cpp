@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/vcf_state.h"
+#include "threat/vcf.h"
 
 namespace kestrelon {
 namespace {
@@ -32,7 +33,7 @@ std::size_t expectedBuckets(std::size_t size) {
 void expectSame(const VcfMemo& memo, const std::map<std::u16string, int32_t>& plain) {
     ASSERT_EQ(memo.size(), plain.size());
     for (const auto& [key, value] : plain) {
-        const uint32_t slot = memo.find(key);
+        const uint32_t slot = memo.find(key, memoHash(key));
         ASSERT_NE(slot, VcfMemo::NONE);
         ASSERT_EQ(memo.key(slot), key);
         ASSERT_EQ(memo.value(slot), value);
@@ -51,7 +52,7 @@ TEST(VcfMemo, AgreesWithAnOrderedMapThroughGrowthAndEmptying) {
         for (int i = 0; i < inserts; ++i) {
             const std::u16string key = randomKey(rng);
             bool inserted = false;
-            const uint32_t slot = memo.insert(key, inserted);
+            const uint32_t slot = memo.insert(key, memoHash(key), inserted);
             const bool fresh = plain.find(key) == plain.end();
             ASSERT_EQ(inserted, fresh);
             if (fresh) {
@@ -66,12 +67,13 @@ TEST(VcfMemo, AgreesWithAnOrderedMapThroughGrowthAndEmptying) {
         }
         expectSame(memo, plain);
         for (const auto& [slot, key] : slots) ASSERT_EQ(memo.key(slot), key);
-        EXPECT_EQ(memo.find(std::u16string(120, u'\x7')), VcfMemo::NONE);
+        EXPECT_EQ(memo.find(std::u16string(120, u'\x7'), memoHash(std::u16string(120, u'\x7'))),
+                  VcfMemo::NONE);
     }
     memo.clear();
     EXPECT_EQ(memo.size(), 0u);
     EXPECT_EQ(memo.bucketCount(), 1024u);
-    EXPECT_EQ(memo.find(u""), VcfMemo::NONE);
+    EXPECT_EQ(memo.find(u"", memoHash(u"")), VcfMemo::NONE);
 }
 
 // Keys equal in hash, length and all but content still stay apart.
@@ -81,12 +83,12 @@ TEST(VcfMemo, KeysWithTheSameHashStayApart) {
     const std::u16string b = {0, 5}; // 1 * 5 + 0 == 0 * 5 + 5
     ASSERT_EQ(memoHash(a), memoHash(b));
     bool inserted = false;
-    memo.value(memo.insert(a, inserted)) = 11;
+    memo.value(memo.insert(a, memoHash(a), inserted)) = 11;
     ASSERT_TRUE(inserted);
-    memo.value(memo.insert(b, inserted)) = 22;
+    memo.value(memo.insert(b, memoHash(b), inserted)) = 22;
     ASSERT_TRUE(inserted);
-    EXPECT_EQ(memo.value(memo.find(a)), 11);
-    EXPECT_EQ(memo.value(memo.find(b)), 22);
+    EXPECT_EQ(memo.value(memo.find(a, memoHash(a))), 11);
+    EXPECT_EQ(memo.value(memo.find(b, memoHash(b))), 22);
     EXPECT_EQ(memo.size(), 2u);
 }
 

@@ -219,7 +219,8 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
             const int depth = depths[rng() % 3];
             const int expected = refSearch(1, side, depth);
             const int stones = engine.windowStones;
-            const int r = vcfSearch(1, side, depth);
+            // The reference answers with the memo's codes.
+            const int r = vcfSearch(true, side, depth).memoCode(n);
             ASSERT_EQ(r, expected) << "round " << round << " side " << side << " depth " << depth;
             ASSERT_EQ(engineMemo(), ref.memo) << "round " << round << " side " << side;
             ASSERT_EQ(engine.vcfComplete, ref.complete) << "round " << round;
@@ -238,20 +239,20 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
 
 // The masks the node step starts from, against a fresh read of vcfLines.
 void expectMasksReadAfresh() {
-    const VcfLineMasks kept = vcfMasks;
+    const VcfLineMasks kept = engine.vcfMasks;
     readVcfLineMasks();
     const auto same = [](const auto& a, const auto& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
-    EXPECT_TRUE(same(kept.stones, vcfMasks.stones));
-    EXPECT_TRUE(same(kept.inside, vcfMasks.inside));
-    EXPECT_TRUE(same(kept.fourStones, vcfMasks.fourStones));
-    EXPECT_TRUE(same(kept.fourMakers, vcfMasks.fourMakers));
-    EXPECT_TRUE(same(kept.openFourMakers, vcfMasks.openFourMakers));
-    EXPECT_TRUE(same(kept.fourStoneLines, vcfMasks.fourStoneLines));
-    EXPECT_TRUE(same(kept.fourMakerLines, vcfMasks.fourMakerLines));
-    EXPECT_TRUE(same(kept.openFourMakerLines, vcfMasks.openFourMakerLines));
-    EXPECT_TRUE(same(kept.strict, vcfMasks.strict));
+    EXPECT_TRUE(same(kept.stones, engine.vcfMasks.stones));
+    EXPECT_TRUE(same(kept.inside, engine.vcfMasks.inside));
+    EXPECT_TRUE(same(kept.fourStones, engine.vcfMasks.fourStones));
+    EXPECT_TRUE(same(kept.fourMakers, engine.vcfMasks.fourMakers));
+    EXPECT_TRUE(same(kept.openFourMakers, engine.vcfMasks.openFourMakers));
+    EXPECT_TRUE(same(kept.fourStoneLines, engine.vcfMasks.fourStoneLines));
+    EXPECT_TRUE(same(kept.fourMakerLines, engine.vcfMasks.fourMakerLines));
+    EXPECT_TRUE(same(kept.openFourMakerLines, engine.vcfMasks.openFourMakerLines));
+    EXPECT_TRUE(same(kept.strict, engine.vcfMasks.strict));
 }
 
 // Entry calls one after another on windows a few points apart, the way the
@@ -267,7 +268,7 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
         if (roll == 0) test::setRule(Rule(rng() % 3));
         if (roll == 1) randomWindow(rng, 9 + int(rng() % 12));
         if (roll == 2) engine.vcfLines.cell[rng() % n][rng() % n] = 77;
-        if (roll == 3) vcfMasks.stones[0][rng() % n] ^= 1;
+        if (roll == 3) engine.vcfMasks.stones[0][rng() % n] ^= 1;
         if (roll > 3) {
             std::vector<std::string> rows = test::windowRows();
             const int changes = 1 + int(rng() % 3);
@@ -280,7 +281,8 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
         const int side = rng() % 2 ? BLACK : WHITE;
         const int depth = rng() % 2 ? 8 : 7;
         const int expected = refSearch(1, side, depth);
-        ASSERT_EQ(vcfSearch(1, side, depth), expected) << "step " << step;
+        ASSERT_EQ(vcfSearch(true, side, depth).memoCode(engine.windowSide), expected)
+            << "step " << step;
         ASSERT_EQ(engineMemo(), ref.memo) << "step " << step;
         ASSERT_TRUE(test::vcfLinesShowWindow()) << "step " << step;
         expectMasksReadAfresh();

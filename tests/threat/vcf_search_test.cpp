@@ -9,6 +9,7 @@
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/threat_setup.h"
+#include "support/vcf_print.h"
 #include "threat/vcf.h"
 #include "threat/vcf_positions.h"
 
@@ -18,20 +19,19 @@ namespace {
 using test::Rows;
 using test::Rule;
 
-// Expected results: a point, or one of the two codes that mean no win.
-constexpr int NO_WIN = -1;    // N*N
-constexpr int UNDECIDED = -2; // N*N + 1
+// Expected results: a point, or one of the two that mean no win.
+constexpr int NO_WIN = -1;
+constexpr int UNDECIDED = -2;
 
 struct Expected {
     int x;
     int y = 0;
 };
 
-int expectedCode(Expected e) {
-    const int n = engine.windowSide;
-    if (e.x == NO_WIN) return n * n;
-    if (e.x == UNDECIDED) return n * n + 1;
-    return e.y * n + e.x;
+VcfResult expectedResult(Expected e) {
+    if (e.x == NO_WIN) return VcfResult::noWin();
+    if (e.x == UNDECIDED) return VcfResult::undecided();
+    return VcfResult::winAt(e.y * engine.windowSide + e.x);
 }
 
 struct VcfCase {
@@ -186,9 +186,9 @@ TEST_P(VcfCases, FindsTheKnownResultAndRestoresTheSearchState) {
     const Rows before = test::windowRows();
     const int stones = engine.windowStones;
 
-    const int r = vcfSearch(1, c.attacker, c.depth);
+    const VcfResult r = vcfSearch(true, c.attacker, c.depth);
 
-    EXPECT_EQ(r, expectedCode(c.expected));
+    EXPECT_EQ(r, expectedResult(c.expected));
     EXPECT_EQ(test::windowRows(), before);
     EXPECT_EQ(engine.windowStones, stones);
     EXPECT_TRUE(engine.vcfMoveString.empty());
@@ -226,8 +226,8 @@ TEST_P(DepthMapping, RunsTheIterationsTheDepthGives) {
                               {&test::LADDER_FIVE, c.findsFive, {11, 8}}};
     for (const Ladder& ladder : ladders) {
         test::prepareThreatSearch(Rule::Free, *ladder.rows);
-        const int r = vcfSearch(1, BLACK, c.depth);
-        EXPECT_EQ(r, expectedCode(ladder.found ? ladder.first : Expected{UNDECIDED}))
+        const VcfResult r = vcfSearch(true, BLACK, c.depth);
+        EXPECT_EQ(r, expectedResult(ladder.found ? ladder.first : Expected{UNDECIDED}))
             << "depth " << c.depth << ", first move (" << ladder.first.x << "," << ladder.first.y
             << ")";
     }
@@ -244,20 +244,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VcfSearch, DepthZeroIsUndecidedAndClearsComplete) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "..OXXXX.."));
     engine.vcfComplete = 1;
-    EXPECT_EQ(vcfSearch(1, BLACK, 0), 82);
+    EXPECT_EQ(vcfSearch(true, BLACK, 0), VcfResult::undecided());
     EXPECT_EQ(engine.vcfComplete, 0);
 }
 
 TEST(VcfSearch, CodesForFifteenAndTwenty) {
     test::prepareThreatSearch(Rule::Free, fifteen({}));
-    EXPECT_EQ(vcfSearch(1, BLACK, 8), 225);
+    EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::noWin());
     test::prepareThreatSearch(Rule::Free, fifteen({{7, "....OXXX......."}}));
-    EXPECT_EQ(vcfSearch(1, BLACK, 1), 226); // the four (8,7) is cut by the depth
+    EXPECT_EQ(vcfSearch(true, BLACK, 1),
+              VcfResult::undecided()); // the four (8,7) is cut by the depth
 
     test::setEmptyWindow(20);
-    EXPECT_EQ(vcfSearch(1, WHITE, 8), 400);
+    EXPECT_EQ(vcfSearch(true, WHITE, 8), VcfResult::noWin());
     engine.computeVcf = 0;
-    EXPECT_EQ(vcfSearch(1, WHITE, 8), 401);
+    EXPECT_EQ(vcfSearch(true, WHITE, 8), VcfResult::undecided());
 }
 
 // Markers in every field the search owns, to see that an early answer leaves
@@ -268,7 +269,7 @@ void markThreatState() {
     engine.vcfComplete = 1;
     engine.vcfMemo.clear();
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", inserted)) = 5;
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", memoHash(u"xy"), inserted)) = 5;
 }
 
 void expectThreatStateMarked() {
@@ -276,7 +277,7 @@ void expectThreatStateMarked() {
     EXPECT_EQ(engine.vcfMoveString, u"ab");
     EXPECT_EQ(engine.vcfComplete, 1);
     ASSERT_EQ(engine.vcfMemo.size(), 1u);
-    const uint32_t slot = engine.vcfMemo.find(u"xy");
+    const uint32_t slot = engine.vcfMemo.find(u"xy", memoHash(u"xy"));
     ASSERT_NE(slot, VcfMemo::NONE);
     EXPECT_EQ(engine.vcfMemo.value(slot), 5);
 }
@@ -286,8 +287,8 @@ TEST(VcfSearch, SwitchedOffAnswersUndecidedWithoutTouchingState) {
     engine.computeVcf = 0;
     engine.stopRequest.store(STOP_ASKED);
     markThreatState();
-    EXPECT_EQ(vcfSearch(1, BLACK, 8), 82);
-    EXPECT_EQ(vcfSearch(0, BLACK, 3), 82);
+    EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
+    EXPECT_EQ(vcfSearch(false, BLACK, 3), VcfResult::undecided());
     expectThreatStateMarked();
     // Off comes before the stop test: the stop is not recorded.
     EXPECT_FALSE(engine.searchAborted.load());
@@ -300,15 +301,15 @@ TEST(VcfSearch, StopBeforeTheSearchAbortsIt) {
         test::prepareThreatSearch(Rule::Free, nineByNine(4, "..OXXXX.."));
         engine.stopRequest.store(stop);
         markThreatState();
-        EXPECT_EQ(vcfSearch(1, BLACK, 8), 82);
+        EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
         EXPECT_TRUE(engine.searchAborted.load());
         expectThreatStateMarked();
     }
     // Aborted stays aborted after the stop request is gone, until cleared.
     engine.stopRequest.store(STOP_NONE);
-    EXPECT_EQ(vcfSearch(1, BLACK, 8), 82);
+    EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
     engine.searchAborted.store(false);
-    EXPECT_EQ(vcfSearch(1, BLACK, 8), test::pointCode(7, 4));
+    EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::winAt(test::pointCode(7, 4)));
 }
 
 TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
@@ -316,12 +317,12 @@ TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
     const Rows before = test::windowRows();
     const int stones = engine.windowStones;
     std::atomic<bool> started{false};
-    int r = -1;
+    VcfResult r = VcfResult::winAt(0);
     std::thread worker([&] {
         started.store(true);
         // Searched again and again until the stop lands inside a search, however
         // the threads are scheduled.
-        do r = vcfSearch(1, BLACK, 8);
+        do r = vcfSearch(true, BLACK, 8);
         while (!engine.searchAborted.load());
     });
     while (!started.load()) std::this_thread::yield();
@@ -330,14 +331,14 @@ TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
     worker.join();
 
     EXPECT_TRUE(engine.searchAborted.load());
-    EXPECT_GE(r, 225);
+    EXPECT_FALSE(r.isWin());
     EXPECT_EQ(test::windowRows(), before);
     EXPECT_EQ(engine.windowStones, stones);
     EXPECT_TRUE(engine.vcfMoveString.empty());
     EXPECT_TRUE(test::vcfLinesShowWindow());
     // Every later call answers undecided at once, even after the request is gone.
     engine.stopRequest.store(STOP_NONE);
-    EXPECT_EQ(vcfSearch(1, BLACK, 8), 226);
+    EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
     engine.searchAborted.store(false);
 }
 
@@ -345,23 +346,40 @@ TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     // A stale win for the root key would be returned if it survived.
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"", inserted)) = (1 << 16) | 3;
-    EXPECT_EQ(vcfSearch(1, BLACK, 1), 81);
+    engine.vcfMemo.value(engine.vcfMemo.insert(u"", memoHash(u""), inserted)) = (1 << 16) | 3;
+    EXPECT_EQ(vcfSearch(true, BLACK, 1), VcfResult::noWin());
     EXPECT_LE(engine.vcfMemo.size(), 1u);
 }
 
 TEST(VcfSearch, MemoRecordsTheRootResultWithItsDepth) {
     test::prepareThreatSearch(Rule::Free, test::LADDER_THREE);
-    ASSERT_EQ(vcfSearch(1, BLACK, 3), test::pointCode(6, 11));
-    const uint32_t root = engine.vcfMemo.find(u"");
+    ASSERT_EQ(vcfSearch(true, BLACK, 3), VcfResult::winAt(test::pointCode(6, 11)));
+    const uint32_t root = engine.vcfMemo.find(u"", memoHash(u""));
     ASSERT_NE(root, VcfMemo::NONE);
     EXPECT_EQ(engine.vcfMemo.value(root), (3 << 16) | test::pointCode(6, 11));
 
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
-    ASSERT_EQ(vcfSearch(1, BLACK, 8), 81);
-    ASSERT_NE(engine.vcfMemo.find(u""), VcfMemo::NONE);
-    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"")),
+    ASSERT_EQ(vcfSearch(true, BLACK, 8), VcfResult::noWin());
+    ASSERT_NE(engine.vcfMemo.find(u"", memoHash(u"")), VcfMemo::NONE);
+    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"", memoHash(u""))),
               (1 << 16) | 81); // iteration 1 proved it
+}
+
+TEST(VcfResult, MemoCodesKeepEveryResultApartForEverySide) {
+    for (int n : {5, 9, 15, 20}) {
+        const VcfResult results[] = {VcfResult::winAt(0), VcfResult::winAt(n * n - 1),
+                                     VcfResult::noWin(), VcfResult::undecided()};
+        const int codes[] = {0, n * n - 1, n * n, n * n + 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(results[i].memoCode(n), codes[i]) << "side " << n << " result " << i;
+            EXPECT_EQ(VcfResult::fromMemoCode(codes[i], n), results[i]) << "side " << n;
+            EXPECT_LE(codes[i], 0xFFFF);
+        }
+    }
+    EXPECT_NE(VcfResult::noWin(), VcfResult::undecided());
+    EXPECT_FALSE(VcfResult::noWin().isWin());
+    EXPECT_FALSE(VcfResult::undecided().isWin());
+    EXPECT_TRUE(VcfResult::winAt(0).isWin());
 }
 
 TEST(CanonicalKey, SortsAttackerAndDefenderUnitsApart) {

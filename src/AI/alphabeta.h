@@ -6,8 +6,15 @@
 
 namespace kestrelon {
 
-void alphaBeta(SearchResult& result, int candidateCap, double depth, int alpha, int beta,
-               int isRoot, int lateCount);
+// The candidate cap of a move request's search, at the root and below.
+constexpr int SEARCH_CANDIDATE_CAP = 60;
+
+// The value and best move of the side to move on the window board, searched
+// to `depth` plies within (alpha, beta), trying at most candidateCap moves a
+// node. The root is the driver's node: it keeps the root move filter and the
+// K-best list. lateCount is the late-move counter carried in from the parent.
+SearchResult alphaBeta(int candidateCap, double depth, int alpha, int beta, bool isRoot,
+                       int lateCount);
 
 // The fraction of a ply every move of a node with `width` candidates costs:
 // 0.1 for a single candidate, 1.0 for widthReference of them.

@@ -1,4 +1,4 @@
-#include "Value/ValueW.h"
+#include "Value/evaluate.h"
 
 #include <array>
 #include <bit>
@@ -6,17 +6,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "Value/analysis.h"
 #include "Value/combo_values.h"
 #include "Value/patterns.h"
 #include "Value/rules.h"
 #include "core/engine_state.h"
+#include "core/simd.h"
 
 namespace kestrelon {
 
@@ -27,7 +23,7 @@ namespace kestrelon {
 // side to move is one unit (plus 39.5), its open four or double four 16 units,
 // its five point 4096 units; a five point of the side that moved 512 units.
 // clang-format off
-constexpr double evalJustMovedWeight[92] = {
+constexpr double evalJustMovedWeight[COMBO_CODE_COUNT] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -45,7 +41,7 @@ constexpr double evalJustMovedWeight[92] = {
     33554432, 33554432, 33554432, 33554432, 33554432, 33554432,
 };
 
-constexpr double evalToMoveWeight[92] = {
+constexpr double evalToMoveWeight[COMBO_CODE_COUNT] = {
     -0.2,  // code 0
     -0.2,  // i = 0
     -0.2, -0.2,  // i = 1
@@ -78,20 +74,6 @@ constexpr int neighbourDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int neighbourDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int neighbourViews[8] = {3, 1, 2, 0, 0, 2, 1, 3};
 
-// Four points of a row at a time. A row holds 20 cells, so the chunks of a row
-// up to n never leave it; the lanes past n are masked out where they matter.
-using IntChunk = int __attribute__((vector_size(16)));
-
-// Bit i set where lane i is all ones.
-uint32_t laneMask(IntChunk lanes) {
-#if defined(__SSE2__)
-    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(lanes))));
-#else
-    const IntChunk bits = lanes & IntChunk{1, 2, 4, 8};
-    return uint32_t(bits[0] | bits[1] | bits[2] | bits[3]);
-#endif
-}
-
 // The stones of the window by row, per side (bit y of row x), and all stones
 // and off-window points with a border: bit y + 1 of blocked row x + 1 for the
 // point (x, y), x and y from -1 to n. The border rows and bits are set, so a
@@ -108,43 +90,18 @@ struct RowStones {
     uint32_t whites;
 };
 
-#if defined(__SSE2__)
-// Sixteen cells of -1, 0 or 1 narrowed to bytes (the saturating packs keep
-// them): a white stone is the only byte with its sign bit set, and a black
-// one is found by one comparison.
-RowStones stonesOf16(const int* cells, __m128i black) {
-    const auto load = [cells](int i) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-    };
-    const __m128i bytes =
-        _mm_packs_epi16(_mm_packs_epi32(load(0), load(4)), _mm_packs_epi32(load(8), load(12)));
-    return {uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black))),
-            uint32_t(_mm_movemask_epi8(bytes))};
-}
-
 // A whole row of 20 cells; the bits past the window are cleared by the caller.
 RowStones rowStones(const int* row, bool wide) {
-    static_assert(WHITE < 0 && BLACK > 0 && EMPTY == 0);
-    const __m128i black = _mm_set1_epi8(BLACK);
-    RowStones r = stonesOf16(row, black);
+    static_assert(BLACK == 1 && WHITE < 0 && EMPTY == 0);
+    const SignedCells first = signedCells16(row);
+    RowStones r{first.ones, first.negatives};
     if (wide) {
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16));
-        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(tail, tail), _mm_setzero_si128());
-        r.blacks |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, black)) & 0xF) << 16;
-        r.whites |= uint32_t(_mm_movemask_epi8(bytes) & 0xF) << 16;
+        const SignedCells tail = signedCells4(row + 16);
+        r.blacks |= tail.ones << 16;
+        r.whites |= tail.negatives << 16;
     }
     return r;
 }
-#else
-RowStones rowStones(const int* row, bool) {
-    RowStones r{0, 0};
-    for (int y = 0; y < MAX_SIDE; ++y) {
-        r.blacks |= uint32_t(row[y] == BLACK) << y;
-        r.whites |= uint32_t(row[y] == WHITE) << y;
-    }
-    return r;
-}
-#endif
 
 constexpr uint32_t ROW_BITS = (1u << (MAX_SIDE + 2)) - 1;
 
@@ -215,14 +172,14 @@ constexpr int DEAD_LOAD[6] = {-81, -75, -7, 78, 3, 85};
 constexpr int DEAD_LANE_BITS[6] = {0b0101, 0b0010, 0b1000, 0b1001, 0b0010, 0b0100};
 constexpr int LANE_NEIGHBOUR[8] = {0, 2, 1, 3, 5, 4, 7, 6};
 
-constexpr IntChunk classLanes(int bits) {
-    return IntChunk{bits & 1 ? 0xF0000 : 0, bits & 2 ? 0xF0000 : 0, bits & 4 ? 0xF0000 : 0,
-                    bits & 8 ? 0xF0000 : 0};
+constexpr Int4 classLanes(int bits) {
+    return makeInt4(bits & 1 ? 0xF0000 : 0, bits & 2 ? 0xF0000 : 0, bits & 4 ? 0xF0000 : 0,
+                    bits & 8 ? 0xF0000 : 0);
 }
 
-constexpr IntChunk DEAD_LANES[6] = {classLanes(DEAD_LANE_BITS[0]), classLanes(DEAD_LANE_BITS[1]),
-                                    classLanes(DEAD_LANE_BITS[2]), classLanes(DEAD_LANE_BITS[3]),
-                                    classLanes(DEAD_LANE_BITS[4]), classLanes(DEAD_LANE_BITS[5])};
+constexpr Int4 DEAD_LANES[6] = {classLanes(DEAD_LANE_BITS[0]), classLanes(DEAD_LANE_BITS[1]),
+                                classLanes(DEAD_LANE_BITS[2]), classLanes(DEAD_LANE_BITS[3]),
+                                classLanes(DEAD_LANE_BITS[4]), classLanes(DEAD_LANE_BITS[5])};
 
 constexpr bool deadGatherIsExact() {
     int fed[8] = {};
@@ -250,7 +207,8 @@ constexpr std::array<uint16_t, 256> DEAD_TO_PATTERN = [] {
 
 // A stone on the window's edge has neighbours whose codes lie outside their
 // row of lineCodes, or outside lineCodes altogether, yet always inside the
-// analysis record: its cachedBoard comes before, comboCodes after. Reading
+// analysis record: its cachedBoard comes before, comboCodes after (the order
+// is pinned beside the record, core/analysis_state.h). Reading
 // them as bytes of the record keeps every stone on one branch-free path; what
 // they hold is never used, as the border marks those neighbours blocked.
 constexpr int LINE_CODES_START = int(offsetof(AnalysisState, lineCodes));
@@ -258,24 +216,18 @@ constexpr int LINE_CODES_END = LINE_CODES_START + int(sizeof(AnalysisState::line
 static_assert(LINE_CODES_START + 4 * DEAD_LOAD[0] >= 0);
 static_assert(LINE_CODES_END - 16 + 4 * (DEAD_LOAD[5] + 4) <= int(sizeof(AnalysisState)));
 
-IntChunk loadRecordChunk(const char* p) {
-    IntChunk c;
-    std::memcpy(&c, p, sizeof c);
-    return c;
-}
-
 // Dead neighbours of the stone whose own codes start at `codes`, in the
 // pattern layout.
 uint32_t deadNeighbours(const char* codes) {
-    IntChunk chunk[2];
+    Int4 chunk[2];
     for (int c = 0; c < 2; ++c) {
         const int* load = DEAD_LOAD + 3 * c;
-        const IntChunk* lanes = DEAD_LANES + 3 * c;
-        chunk[c] = (loadRecordChunk(codes + 4 * load[0]) & lanes[0]) |
-                   (loadRecordChunk(codes + 4 * load[1]) & lanes[1]) |
-                   (loadRecordChunk(codes + 4 * load[2]) & lanes[2]);
+        const Int4* lanes = DEAD_LANES + 3 * c;
+        chunk[c] = (loadInt4(codes + 4 * load[0]) & lanes[0]) |
+                   (loadInt4(codes + 4 * load[1]) & lanes[1]) |
+                   (loadInt4(codes + 4 * load[2]) & lanes[2]);
     }
-    const IntChunk none = {0, 0, 0, 0};
+    const Int4 none = splatInt4(0);
     return DEAD_TO_PATTERN[laneMask(chunk[0] == none) | (laneMask(chunk[1] == none) << 4)];
 }
 
@@ -383,39 +335,6 @@ WeightSums weightSums(const StoneRows& rows, int own, int other, int n) {
     return sums;
 }
 
-// Cuts the padded line of one view through (x, y) straight from the window
-// board and returns the point's position on it. Cells of the buffer beyond
-// the line stay OFF_BOARD so no scan can run past them.
-int cutLine(int view, int x, int y, PaddedLine& line) {
-    const int n = engine.windowSide;
-    for (int& c : line.cell) c = OFF_BOARD;
-    // The positions lo .. hi of the line inside the window, and the step of
-    // the flat board index (x * 20 + y) per position.
-    int k = y, lo = 0, hi = n - 1, stride = 1;
-    switch (view) {
-    case 0:
-        break;
-    case 1:
-        k = x;
-        stride = MAX_SIDE;
-        break;
-    case 2:
-        lo = std::max(x + y - (n - 1), 0);
-        hi = std::min(x + y, n - 1);
-        stride = 1 - MAX_SIDE;
-        break;
-    default:
-        k = n - 1 - y;
-        lo = std::max(x - y, 0);
-        hi = std::min(x - y + n - 1, n - 1);
-        stride = -1 - MAX_SIDE;
-        break;
-    }
-    const int* cell = &engine.windowBoard[0][0] + x * MAX_SIDE + y + (lo - k) * stride;
-    for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
-    return k;
-}
-
 // The first five point of a four through the stone at (x, y), trying the views
 // in order; false when the stone makes no four.
 bool firstFivePoint(int x, int y, WindowPoint& point) {
@@ -458,8 +377,8 @@ bool fourThreeWins(int a, int x, int y) {
 // and a four-three point of the side to move. The codes rank the line
 // classes, so each set holds every code from its first one on, and a row's
 // threat points are found by comparing its codes four at a time.
-constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
-    int first = 92;
+constexpr int firstCodeFrom(const double (&weights)[COMBO_CODE_COUNT], double limit) {
+    int first = COMBO_CODE_COUNT;
     while (first > 0 && weights[first - 1] >= limit) --first;
     for (int code = 0; code < first; ++code)
         if (weights[code] >= limit) return -1; // not a run up to the last code
@@ -468,17 +387,17 @@ constexpr int firstCodeFrom(const double (&weights)[92], double limit) {
 
 constexpr int FIVE_POINT_CODE = firstCodeFrom(evalJustMovedWeight, FIVE_POINT_THRESHOLD);
 constexpr int FOUR_THREE_CODE = firstCodeFrom(evalToMoveWeight, BAND_LIMIT);
-static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < 92);
-static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < 92);
+static_assert(FIVE_POINT_CODE > 0 && FIVE_POINT_CODE < COMBO_CODE_COUNT);
+static_assert(FOUR_THREE_CODE > 0 && FOUR_THREE_CODE < COMBO_CODE_COUNT);
 
-// Bit y set where the code of point y of a row is first or more.
+// Bit y set where the code of point y of a row is first or more. A row holds
+// 20 cells, so its chunks of four never leave it; the points past n are
+// masked out by the callers.
 uint32_t codesFrom(const int* rowCodes, int first) {
-    const IntChunk below = {first - 1, first - 1, first - 1, first - 1};
+    const Int4 below = splatInt4(first - 1);
     uint32_t found = 0;
     for (int y = 0; y < MAX_SIDE; y += 4) {
-        IntChunk codes;
-        std::memcpy(&codes, rowCodes + y, sizeof codes);
-        found |= laneMask(codes > below) << y;
+        found |= laneMask(loadInt4(rowCodes + y) > below) << y;
     }
     return found;
 }

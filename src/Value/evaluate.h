@@ -1,15 +1,17 @@
 // The leaf evaluation.
 #pragma once
 
+#include "core/analysis_state.h"
+
 namespace kestrelon {
 
 // Score of the window position for the side `a` that has just moved (1 or -1).
 // The analysis must be current for the window board.
 double evaluate(int a);
 
-// Weights of a point's combination code (0 .. 91) for the side that has just
+// Weights of a point's combination code (below COMBO_CODE_COUNT) for the side that has just
 // moved and for the side to move.
-extern const double evalJustMovedWeight[92];
-extern const double evalToMoveWeight[92];
+extern const double evalJustMovedWeight[COMBO_CODE_COUNT];
+extern const double evalToMoveWeight[COMBO_CODE_COUNT];
 
 } // namespace kestrelon

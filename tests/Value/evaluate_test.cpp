@@ -1,4 +1,4 @@
-#include "Value/ValueW.h"
+#include "Value/evaluate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AI/AIx.h"
+#include "AI/alphabeta.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,9 +7,9 @@
 
 #include "AI/candidates.h"
 #include "AI/tt.h"
-#include "Value/ValueW.h"
 #include "Value/analysis.h"
 #include "Value/analysis_undo.h"
+#include "Value/evaluate.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {
@@ -56,13 +56,15 @@ void makeMove(int move, int side) {
     engine.selectiveDepth = std::max(engine.selectiveDepth, engine.searchPly);
     engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
     ++engine.windowStones;
-    engine.windowBoard[move % n][move / n] = side;
+    const WindowPoint point = windowPointOf(move, n);
+    engine.windowBoard[point.x][point.y] = side;
 }
 
 void unmakeMove(int move) {
     const int n = engine.windowSide;
     --engine.windowStones;
-    engine.windowBoard[move % n][move / n] = EMPTY;
+    const WindowPoint point = windowPointOf(move, n);
+    engine.windowBoard[point.x][point.y] = EMPTY;
     --engine.searchPly;
     engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
 }
@@ -90,17 +92,17 @@ int multiBestMode() {
 }
 
 // Keeps the list sorted by value, highest first: the move's entry (or a free
-// one, or the last one when X beats it) is overwritten and bubbled into place.
-void updateRootBest(int k, int move, int x) {
+// one, or the last one when the score beats it) is overwritten and bubbled into place.
+void updateRootBest(int k, int move, int score) {
     RootBestEntry* list = engine.rootBestList;
     int i = 0;
     while (i < k && list[i].move != move && list[i].move != -1) ++i;
     if (i == k) {
-        if (x <= list[k - 1].value) return;
+        if (score <= list[k - 1].value) return;
         i = k - 1;
     }
-    const int delta = x - list[i].value;
-    list[i] = {move, x, engine.iteration};
+    const int delta = score - list[i].value;
+    list[i] = {move, score, engine.iteration};
     if (delta > 0)
         for (; i > 0 && list[i].value > list[i - 1].value; --i) std::swap(list[i], list[i - 1]);
     else if (delta < 0)
@@ -112,7 +114,7 @@ int onlyAllowedRootMove() {
     const int n = engine.windowSide;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-            if (engine.rootAllowed[x][y]) return y * n + x;
+            if (engine.rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
 }
 
@@ -121,15 +123,18 @@ int movePenalty(const NodeMoves& node, int move, bool isRoot) {
     int pen = level == LEVEL_FOUR    ? int(LEVEL_FOUR_PENALTY)
               : level == LEVEL_THREE ? int(LEVEL_THREE_PENALTY)
                                      : 0;
-    if (isRoot) pen += rootEdgePenalty(move % engine.windowSide, move / engine.windowSide);
+    if (isRoot) {
+        const WindowPoint point = windowPointOf(move, engine.windowSide);
+        pen += rootEdgePenalty(point.x, point.y);
+    }
     return pen;
 }
 
 // The value of the move just made, for the side that made it, from a child
 // search in the window (alpha, beta) shifted by the move's penalty.
 int childValue(int cap, double depth, int alpha, int beta, int pen, int lateCount) {
-    SearchResult child;
-    alphaBeta(child, cap, depth, -(beta + pen), -(alpha + pen), 0, lateCount);
+    const SearchResult child =
+        alphaBeta(cap, depth, -(beta + pen), -(alpha + pen), false, lateCount);
     return -child.value - pen;
 }
 
@@ -147,23 +152,23 @@ int searchMove(const MoveSearch& move, double reduction, int extra, int alpha, i
                bool pvFound, int best) {
     for (;;) {
         const double childDepth = move.depth - reduction;
-        int x;
+        int score;
         bool recheck;
         if (!pvFound) {
-            x = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
-            recheck = x < PROVEN_SCORE && x > alpha;
+            score = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
+            recheck = score < PROVEN_SCORE && score > alpha;
         } else {
-            x = childValue(move.cap, childDepth, alpha, alpha + 1, move.pen, move.lateCount);
-            if (x <= alpha)
+            score = childValue(move.cap, childDepth, alpha, alpha + 1, move.pen, move.lateCount);
+            if (score <= alpha)
                 recheck = false;
-            else if (x >= beta)
-                recheck = x < PROVEN_SCORE;
+            else if (score >= beta)
+                recheck = score < PROVEN_SCORE;
             else {
-                x = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
-                recheck = x < PROVEN_SCORE && x > alpha;
+                score = childValue(move.cap, childDepth, alpha, beta, move.pen, move.lateCount);
+                recheck = score < PROVEN_SCORE && score > alpha;
             }
         }
-        if (!recheck || x <= best || extra == 0 || aborted()) return x;
+        if (!recheck || score <= best || extra == 0 || aborted()) return score;
         reduction -= extra;
         extra = 0;
     }
@@ -208,7 +213,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             const LateMoveStep late = advanceLateCount(u, i);
             u = late.carried;
             const MoveSearch search{childCap, depth, u, movePenalty(node, move, isRoot)};
-            const int x =
+            const int score =
                 searchMove(search, base + late.extra, late.extra, alpha, beta, pvFound, best);
             unmakeMove(move);
 
@@ -216,27 +221,27 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
                 return isRoot ? abortedRootResult(i, best, bestMove, move)
                               : SearchResult{int16_t(LOST_SCORE), -1};
             if (k == 0) {
-                if (x > best) best = x;
-                if (x > alpha) {
+                if (score > best) best = score;
+                if (score > alpha) {
                     bestMove = move;
                     bound = BOUND_EXACT;
-                    alpha = x;
+                    alpha = score;
                     pvFound = true;
                 }
-                if (x >= PROVEN_SCORE) break;
+                if (score >= PROVEN_SCORE) break;
                 if (alpha >= beta) {
                     bound = BOUND_LOWER;
                     break;
                 }
             } else {
-                updateRootBest(k, move, x);
-                if (x > best) {
-                    best = x;
+                updateRootBest(k, move, score);
+                if (score > best) {
+                    best = score;
                     bestMove = move;
                     bound = BOUND_EXACT;
                 }
                 // Later moves need only beat the K-th best to enter the list.
-                if (x > alpha) {
+                if (score > alpha) {
                     pvFound = true;
                     alpha = std::max(alpha, engine.rootBestList[k - 1].value);
                 }
@@ -323,9 +328,9 @@ LateMoveStep advanceLateCount(int lateCount, int i) {
     return {u % LATE_MOVE_MODULUS, u / LATE_MOVE_MODULUS};
 }
 
-void alphaBeta(SearchResult& result, int candidateCap, double depth, int alpha, int beta,
-               int isRoot, int lateCount) {
-    result = searchNode(candidateCap, depth, alpha, beta, isRoot != 0, lateCount);
+SearchResult alphaBeta(int candidateCap, double depth, int alpha, int beta, bool isRoot,
+                       int lateCount) {
+    return searchNode(candidateCap, depth, alpha, beta, isRoot, lateCount);
 }
 
 } // namespace kestrelon
