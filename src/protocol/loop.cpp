@@ -18,7 +18,6 @@ namespace kestrelon {
 namespace {
 
 constexpr const char* ENGINE_VERSION = "5.1.2";
-constexpr uint32_t PROTOCOL_SEED = 1232356;
 
 // The first run of non-blank characters, upper-cased (a..z only, so other
 // bytes pass through and words match only whole). False for a line holding
@@ -111,7 +110,7 @@ LoopStep dispatchLine(const char* line, std::FILE* input) {
 }
 
 int runCommandLoop(std::FILE* input) {
-    seedRandom(PROTOCOL_SEED);
+    seedRandom(PROCESS_SEED);
     writeLine("MESSAGE Kestrelon %s is ready.\n", ENGINE_VERSION);
     char line[LINE_CAPACITY];
     while (readLine(input, line))

@@ -107,7 +107,6 @@ namespace {
 // may end it.
 BenchOutcome searchPosition(const BenchPosition& position) {
     const WindowCut cut = loadBenchPosition(position);
-    prefaultTable();
     engine.deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     const int r = searchDriver(position.maxIterations, ROOT_WIDTH_REFERENCE, 1, 1);

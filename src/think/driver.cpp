@@ -116,7 +116,7 @@ int searchEntry() {
     else
         engine.stopRequest.store(STOP_TIMER_ENDED, relaxed);
 
-    int r = searchDriver(24, 60, 1, 1);
+    int r = searchDriver(MOVE_MAX_ITERATIONS, ROOT_WIDTH_REFERENCE, 1, 1);
 
     {
         std::lock_guard<std::mutex> lock(engine.stateMutex);
