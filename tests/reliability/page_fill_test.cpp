@@ -6,8 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/platform.h"
@@ -24,6 +27,10 @@ struct FillCase {
     std::size_t bytes;
     int helpers;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FillCase CASES[] = {
     {"one byte, no helper", 3 * PAGE + 17, 1, 0},
@@ -93,8 +100,20 @@ TEST_P(PageFillTest, AFinishedFillIsNotRepeated) {
     for (unsigned char page : residency()) ASSERT_EQ(page & 1, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, PageFillTest, ::testing::ValuesIn(CASES),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+// "one byte, no helper" is listed as OneByteNoHelper.
+std::string caseName(const ::testing::TestParamInfo<FillCase>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        const bool alphanumeric = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        if (alphanumeric)
+            name += wordStart ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = !alphanumeric;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PageFillTest, ::testing::ValuesIn(CASES), caseName);
 
 } // namespace
 } // namespace kestrelon::test
