@@ -70,19 +70,19 @@ void unmakeMove(int move) {
 }
 
 // Proven scores are counted from the root, so that a quicker win scores more.
-int provenFromRoot(int v) {
-    if (v >= PROVEN_SCORE) return WIN_SCORE - engine.searchPly;
-    if (v <= -PROVEN_SCORE) return engine.searchPly - WIN_SCORE;
-    return v;
+int provenFromRoot(int score) {
+    if (score >= PROVEN_SCORE) return WIN_SCORE - engine.searchPly;
+    if (score <= -PROVEN_SCORE) return engine.searchPly - WIN_SCORE;
+    return score;
 }
 
 SearchResult scoreLeaf(int side) {
     saveAnalysis();
     updateAnalysis();
-    const int v = provenFromRoot(int(-evaluate(-side)));
+    const int score = provenFromRoot(int(-evaluate(-side)));
     restoreAnalysis();
-    storeEntry(v, -1, BOUND_EXACT, 0, 10 * engine.moveCount);
-    return {int16_t(v), -1};
+    storeEntry(score, -1, BOUND_EXACT, 0, 10 * engine.moveCount);
+    return {int16_t(score), -1};
 }
 
 // K of the K-best mode; 0 is the ordinary mode. Counts beyond the list are
@@ -288,9 +288,9 @@ SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, boo
     NodeMoves node;
     const CandidateVerdicts verdicts = generateCandidates(node, probe.hashMove, isRoot);
     if (verdicts.immediateFive >= 0) {
-        const int v = WIN_SCORE - engine.searchPly;
-        storeEntry(v, verdicts.immediateFive, BOUND_EXACT, int(depth), entryPriority(depth));
-        return {int16_t(v), int16_t(verdicts.immediateFive)};
+        const int score = WIN_SCORE - engine.searchPly;
+        storeEntry(score, verdicts.immediateFive, BOUND_EXACT, int(depth), entryPriority(depth));
+        return {int16_t(score), int16_t(verdicts.immediateFive)};
     }
     if (verdicts.winFlag) {
         restoreAnalysis();

@@ -126,9 +126,9 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     ScanSummary summary;
     std::fill(node.threeKeep, node.threeKeep + n, 0);
     forEachOpenCell(node, n, [&](int x, int y, int q) {
-        const int s = comboValues.own[analysis.comboCodes[own][x][y]] +
-                      comboValues.opp[analysis.comboCodes[opp][x][y]];
-        node.score[q] = s;
+        const int score = comboValues.own[analysis.comboCodes[own][x][y]] +
+                          comboValues.opp[analysis.comboCodes[opp][x][y]];
+        node.score[q] = score;
         node.openness[q] = 0;
         const int oppLevel = analysis.threatLevels[opp][x][y];
         const int ownLevel = analysis.threatLevels[own][x][y];
@@ -139,7 +139,7 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
             summary.opponentMax = std::max(summary.opponentMax, oppLevel);
             // Levels count only where the score is positive; 0 leaves the
             // maximum as it is.
-            const bool counts = s > 0;
+            const bool counts = score > 0;
             const int level = counts ? ownLevel : 0;
             node.moverLevel[q] = level;
             if (level >= LEVEL_FOUR) node.threeKeep[y] |= 1u << x;
@@ -149,15 +149,15 @@ ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
             if (counts && !forced && oppLevel == LEVEL_OPEN_FOUR) summary.threeCell = q;
         }
 
-        if (s > THREE_IGNORED_MALUS) node.threeKeep[y] |= 1u << x;
-        if (s >= FIVE_SCORE && q != hashMove && summary.fiveCell < 0) {
+        if (score > THREE_IGNORED_MALUS) node.threeKeep[y] |= 1u << x;
+        if (score >= FIVE_SCORE && q != hashMove && summary.fiveCell < 0) {
             summary.fiveCell = q;
             summary.entriesBeforeFive = node.count;
         }
         // The hash move's key is set once the list is complete.
         node.moves[node.count] = q;
-        node.keys[node.count] = s - ORDINARY_KEY_OFFSET;
-        node.count += s >= 1;
+        node.keys[node.count] = score - ORDINARY_KEY_OFFSET;
+        node.count += score >= 1;
     });
     return summary;
 }
@@ -218,16 +218,16 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
         for (uint32_t row = rows[y]; row != 0; row &= row - 1) {
             const int x = std::countr_zero(row);
             const int q = windowIndex(x, y, n);
-            int s = node.score[q];
-            if (isRoot && !engine.rootAllowed[x][y]) s -= ROOT_DISALLOWED_MALUS;
+            int score = node.score[q];
+            if (isRoot && !engine.rootAllowed[x][y]) score -= ROOT_DISALLOWED_MALUS;
             if (threeShift)
-                s += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
-                                                     : THREE_COUNTER_FOUR_BONUS;
+                score += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
+                                                         : THREE_COUNTER_FOUR_BONUS;
             const bool hash = q == hashMove;
-            if (s >= FIVE_SCORE && !hash) return q;
+            if (score >= FIVE_SCORE && !hash) return q;
             node.moves[node.count] = q;
-            node.keys[node.count] = hash ? HASH_MOVE_KEY : s - ORDINARY_KEY_OFFSET;
-            node.count += s >= 1;
+            node.keys[node.count] = hash ? HASH_MOVE_KEY : score - ORDINARY_KEY_OFFSET;
+            node.count += score >= 1;
         }
     return -1;
 }

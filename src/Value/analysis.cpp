@@ -16,28 +16,17 @@ namespace kestrelon {
 
 namespace {
 
-// The points an update re-analyses (but those it finishes at once, see
-// summariseAtOnce), in the order it first reaches them, and per point: bits 0-3 the views already
-// given their new lineCode, and the flags below. Every point listed is empty and has its old
-// entries in the journal. The states are all 0 between updates (each update clears those it set),
-// so that no update pays for clearing the whole grid.
+// The update's working lists are engine.analysisWork. Per point, its state
+// byte holds in bits 0-3 the views already given their new lineCode, and the
+// flags below. Every point listed (but those an update finishes at once, see
+// summariseAtOnce) is empty and has its old entries in the journal.
 constexpr uint8_t VIEWS_DONE = 0xF;
 constexpr uint8_t ALL_VIEWS_DUE = 1 << 4; // every view needs its new code
 constexpr uint8_t LISTED = 1 << 5;
 
-struct UpdateWork {
-    uint8_t state[MAX_SIDE][MAX_SIDE];
-    struct {
-        uint8_t x, y;
-    } points[MAX_CELLS];
-    int count;
-    uint32_t changedRows; // rows x whose cells differ from the cached board
-};
-
-UpdateWork work;
-
 // Lists the empty point (x, y) the first time the update reaches it.
 inline __attribute__((always_inline)) uint8_t& listPoint(int x, int y) {
+    AnalysisUpdateWork& work = engine.analysisWork;
     uint8_t& state = work.state[x][y];
     if (state & LISTED) return state;
     state = LISTED;
@@ -383,7 +372,7 @@ void markChanges(UpdateContext& ctx) {
     uint32_t rowCells[MAX_SIDE];
     const uint32_t changedRows =
         differingCells(engine.analysis.cachedBoard, engine.windowBoard, n, rowCells);
-    work.changedRows = changedRows;
+    engine.analysisWork.changedRows = changedRows;
     const uint32_t firstRowCells = changedRows == 0 ? 0 : rowCells[std::countr_zero(changedRows)];
     ctx.summariseAtOnce =
         (changedRows & (changedRows - 1)) == 0 && (firstRowCells & (firstRowCells - 1)) == 0;
@@ -694,21 +683,12 @@ LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
             int(sum >> 2 * PAIR_COUNT_BITS & field), int(sum >> 3 * PAIR_COUNT_BITS)};
 }
 
-// The window board as a line board for the forbidden-move tests. A build from
-// scratch costs as much as a whole update, so one board is kept from update to
-// update and only the cells where the window board has changed since are
-// rewritten. forbiddenKind takes back every stone it tries, so the board stays
-// a copy of the window board between the tests.
-struct KeptLineBoard {
-    LineBoard board;
-    int cells[MAX_SIDE][MAX_SIDE]; // the window cells the board holds
-    int side = 0;                  // the window side it was built for, 0 for none
-};
-
-KeptLineBoard keptLines;
+// The window board as a line board for the forbidden-move tests
+// (engine.keptLines). forbiddenKind takes back every stone it tries, so the
+// board stays a copy of the window board between the tests.
 
 LineBoard& lineBoardOfWindow() {
-    KeptLineBoard& kept = keptLines;
+    KeptLineBoard& kept = engine.keptLines;
     const int n = engine.windowSide;
     if (kept.side != n) {
         buildLineBoard(kept.board);
@@ -794,7 +774,7 @@ void summarisePointWith(int x, int y, LazyLineBoard& lines) {
 // of the view, and is summarised with the listed points.
 __attribute__((noinline)) void analyseListedView(const UpdateContext& ctx, const LineScan& line,
                                                  int k, int point, int view) {
-    uint8_t& state = (&work.state[0][0])[point];
+    uint8_t& state = (&engine.analysisWork.state[0][0])[point];
     const uint8_t bit = uint8_t(1 << view);
     if (state & bit) return;
     analyseAt(line, k, point / MAX_SIDE, point % MAX_SIDE, view, ctx.tables);
@@ -808,7 +788,7 @@ template <bool RENJU, bool AHEAD>
 void refreshAtOnce(const UpdateContext& ctx, uint64_t empties, int k, int point, int pointStep,
                    int view, const LineScan& line) {
     AnalysisState& an = analysisInRegister();
-    const uint8_t* states = &work.state[0][0];
+    const uint8_t* states = &engine.analysisWork.state[0][0];
     while (empties != 0) {
         const int cellBit = nextWalked<AHEAD>(empties);
         const int position = positionOfBit(cellBit);
@@ -860,6 +840,7 @@ void updateAnalysis() {
     ctx.n = engine.windowSide;
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
+    AnalysisUpdateWork& work = engine.analysisWork;
     work.count = 0;
     LazyLineBoard lineBoard;
     ctx.lineBoard = &lineBoard;

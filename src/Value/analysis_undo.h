@@ -7,7 +7,8 @@
 // to overwrite (a few dozen points per node), and a rollback writes them back
 // in reverse order. Checkpoints nest: a rollback at ply p also undoes whatever
 // deeper plies changed without rolling back themselves (the nodes that end by
-// an immediate five or a stop), as the copy would.
+// an immediate five or a stop), as the copy would. The journal and its
+// checkpoints are engine.analysisJournal (core/analysis_state.h).
 #pragma once
 
 #include <cstdint>
@@ -40,45 +41,13 @@ inline AnalysisState& analysisInRegister() {
     return *analysis;
 }
 
-namespace journal {
+// Turns the open checkpoints into full copies and empties the journal.
+void overflowAnalysisJournal();
 
-// The old entries of one view of one point: both sides' lineCodes of the view
-// and the point's combination codes and levels, which every change of a
-// lineCode may change. Most points an update rewrites change in one view only,
-// so a record per view keeps the journal small; a point rewritten in every
-// view takes four.
-struct PointRecord {
-    uint16_t point; // x * MAX_SIDE + y
-    uint16_t code;  // point * VIEW_COUNT + view, the place of the lineCodes
-    int lineCodes[2];
-    int comboCodes[2];
-    int threatLevels[2];
-};
-
-struct CellRecord {
-    uint16_t x, y;
-    int value;
-};
-
-constexpr int POINT_CAPACITY = 1 << 16;
-constexpr int CELL_CAPACITY = 1 << 13;
-
-extern PointRecord points[POINT_CAPACITY];
-extern CellRecord cells[CELL_CAPACITY];
-extern int pointTop;
-extern int cellTop;
-extern int pointLimit;
-extern int cellLimit;
-extern int openPly; // deepest checkpoint not yet rolled back, -1 for none
-
-void overflow();
-
-} // namespace journal
-
-// Records one view of the point at flat index x * MAX_SIDE + y; the caller
+// Records one view of the point at flat index gridOffset(x, y); the caller
 // has made room.
-inline void recordPointView(int point, int view) {
-    using namespace journal;
+inline void journalRecordPointView(int point, int view) {
+    AnalysisJournal& journal = engine.analysisJournal;
     const AnalysisState& an = analysisInRegister();
     const int code = point * VIEW_COUNT + view;
     // All read before the record is written, which could alias them.
@@ -88,37 +57,41 @@ inline void recordPointView(int point, int view) {
     const int whiteCombo = (&an.comboCodes[1][0][0])[point];
     const int blackLevel = (&an.threatLevels[0][0][0])[point];
     const int whiteLevel = (&an.threatLevels[1][0][0])[point];
-    points[pointTop++] = {uint16_t(point),
-                          uint16_t(code),
-                          {black, white},
-                          {blackCombo, whiteCombo},
-                          {blackLevel, whiteLevel}};
+    const int top = journal.pointTop;
+    journal.pointTop = top + 1;
+    journal.points[top] = {uint16_t(point),
+                           uint16_t(code),
+                           {black, white},
+                           {blackCombo, whiteCombo},
+                           {blackLevel, whiteLevel}};
 }
 
 // Called by updateAnalysis before it rewrites the entries of point (x, y) in
 // any view.
 inline void journalPoint(int x, int y) {
-    using namespace journal;
-    if (openPly < 0) return;
-    if (pointTop + VIEW_COUNT > pointLimit) overflow();
-    for (int d = 0; d < VIEW_COUNT; ++d) recordPointView(gridOffset(x, y), d);
+    const AnalysisJournal& journal = engine.analysisJournal;
+    if (journal.openPly < 0) return;
+    if (journal.pointTop + VIEW_COUNT > journal.pointLimit) overflowAnalysisJournal();
+    for (int d = 0; d < VIEW_COUNT; ++d) journalRecordPointView(gridOffset(x, y), d);
 }
 
 // Called by updateAnalysis before it rewrites the lineCodes of one view of the
-// point at flat index x * MAX_SIDE + y, and its summaries.
+// point at flat index gridOffset(x, y), and its summaries.
 inline void journalPointView(int point, int view) {
-    using namespace journal;
-    if (openPly < 0) return;
-    if (pointTop >= pointLimit) overflow();
-    recordPointView(point, view);
+    const AnalysisJournal& journal = engine.analysisJournal;
+    if (journal.openPly < 0) return;
+    if (journal.pointTop >= journal.pointLimit) overflowAnalysisJournal();
+    journalRecordPointView(point, view);
 }
 
 // Called by updateAnalysis before it rewrites the cached board cell (x, y).
 inline void journalCell(int x, int y) {
-    using namespace journal;
-    if (openPly < 0) return;
-    if (cellTop >= cellLimit) overflow();
-    cells[cellTop++] = {uint16_t(x), uint16_t(y), engine.analysis.cachedBoard[x][y]};
+    AnalysisJournal& journal = engine.analysisJournal;
+    if (journal.openPly < 0) return;
+    if (journal.cellTop >= journal.cellLimit) overflowAnalysisJournal();
+    const int top = journal.cellTop;
+    journal.cellTop = top + 1;
+    journal.cells[top] = {uint16_t(x), uint16_t(y), engine.analysis.cachedBoard[x][y]};
 }
 
 } // namespace kestrelon

@@ -266,9 +266,9 @@ int sidePenalties(const StoneRows& rows, int side, int n) {
     return penalties;
 }
 
-// The crowding term: penalties lost by side a, gained by -a.
-int crowdingTerm(const StoneRows& rows, int a, int n) {
-    return sidePenalties(rows, sideIndex(-a), n) - sidePenalties(rows, sideIndex(a), n);
+// The crowding term: penalties lost by side, gained by -side.
+int crowdingTerm(const StoneRows& rows, int side, int n) {
+    return sidePenalties(rows, sideIndex(-side), n) - sidePenalties(rows, sideIndex(side), n);
 }
 
 // The two weight sums over the window in row order, as the rounding of each
@@ -350,18 +350,18 @@ bool firstFivePoint(int x, int y, WindowPoint& point) {
     return false;
 }
 
-// Side -a plays the four-three point (x, y); a must block the four. The
-// threat wins unless the block itself makes a four for a.
-bool fourThreeWins(int a, int x, int y) {
+// Side -side plays the four-three point (x, y); side must block the four. The
+// threat wins unless the block itself makes a four for side.
+bool fourThreeWins(int side, int x, int y) {
     int(&board)[MAX_SIDE][MAX_SIDE] = engine.windowBoard;
-    board[x][y] = -a;
+    board[x][y] = -side;
     ++engine.windowStones;
     bool wins = false;
     WindowPoint block;
     // No five point means the table saw a four the line scan does not; the
     // point is then no threat, and placing a stone blindly would be unsound.
     if (firstFivePoint(x, y, block)) {
-        board[block.x][block.y] = a;
+        board[block.x][block.y] = side;
         ++engine.windowStones;
         WindowPoint unused;
         wins = !firstFivePoint(block.x, block.y, unused);
@@ -406,11 +406,11 @@ uint32_t emptyPoints(const StoneRows& rows, int x, int n) {
     return ((1u << n) - 1) & ~(rows.stones[0][x] | rows.stones[1][x]);
 }
 
-// Side a holds a five point and the side to move none: the side to move must
+// Side holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
-double blockFivePoint(int a, const StoneRows& rows) {
+double blockFivePoint(int side, const StoneRows& rows) {
     const int n = engine.windowSide;
-    const int own = sideIndex(a), other = sideIndex(-a);
+    const int own = sideIndex(side), other = sideIndex(-side);
     const AnalysisState& an = engine.analysis;
     for (int x = 0; x < n; ++x) {
         const uint32_t fivePoints =
@@ -422,10 +422,10 @@ double blockFivePoint(int a, const StoneRows& rows) {
         if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
                                     oppComboValue[an.comboCodes[own][x][y]]) < 0)
             return PROVEN_SCORE;
-        engine.windowBoard[x][y] = -a;
+        engine.windowBoard[x][y] = -side;
         ++engine.windowStones;
         updateAnalysis();
-        const double r = evaluate(-a);
+        const double r = evaluate(-side);
         --engine.windowStones;
         engine.windowBoard[x][y] = EMPTY;
         return -r;
@@ -438,23 +438,23 @@ double blockFivePoint(int a, const StoneRows& rows) {
 // The side to move holds one or more four-three points: the first that the
 // forced block does not answer with a four wins. The check puts the stones
 // back, so the stone rows stay true.
-bool winningFourThree(int a, const StoneRows& rows) {
+bool winningFourThree(int side, const StoneRows& rows) {
     const int n = engine.windowSide;
-    const int other = sideIndex(-a);
+    const int other = sideIndex(-side);
     for (int x = 0; x < n; ++x) {
         uint32_t points = codesFrom(engine.analysis.comboCodes[other][x], FOUR_THREE_CODE) &
                           emptyPoints(rows, x, n);
         for (; points != 0; points &= points - 1)
-            if (fourThreeWins(a, x, std::countr_zero(points))) return true;
+            if (fourThreeWins(side, x, std::countr_zero(points))) return true;
     }
     return false;
 }
 
 } // namespace
 
-double evaluate(int a) {
+double evaluate(int side) {
     const int n = engine.windowSide;
-    const int own = sideIndex(a), other = sideIndex(-a);
+    const int own = sideIndex(side), other = sideIndex(-side);
 
     StoneRows rows;
     findStoneRows(n, rows);
@@ -463,21 +463,21 @@ double evaluate(int a) {
     // The crowding term counts only where no threat decides the score.
     const double d = sums.justMoved - sums.toMove;
     const auto ordinary = [&] {
-        return d - toMoveAdvantage + crowdingWeight * crowdingTerm(rows, a, n);
+        return d - toMoveAdvantage + crowdingWeight * crowdingTerm(rows, side, n);
     };
     if (d > -BAND_LIMIT && d < BAND_LIMIT) return ordinary();
 
     // Threat units, rounded to the nearest integer.
     const int units = int(std::floor((d + BAND_LIMIT) / THREAT_UNIT));
     if (units <= -2048) return -PROVEN_SCORE; // the side to move completes a five
-    if (units >= 256) return blockFivePoint(a, rows);
+    if (units >= 256) return blockFivePoint(side, rows);
     if (units < -7) return -PROVEN_SCORE; // an open four or a double four of the side to move
     if (units >= 0) {
         // A positive imbalance this large needs a five point of a, handled above.
         assert(false && "threat band 0..255 cannot arise with these weights");
         return -PROVEN_SCORE;
     }
-    if (winningFourThree(a, rows)) return -PROVEN_SCORE;
+    if (winningFourThree(side, rows)) return -PROVEN_SCORE;
     return ordinary() - THREAT_UNIT * units;
 }
 

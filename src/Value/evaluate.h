@@ -5,9 +5,9 @@
 
 namespace kestrelon {
 
-// Score of the window position for the side `a` that has just moved (1 or -1).
+// Score of the window position for the side that has just moved (1 or -1).
 // The analysis must be current for the window board.
-double evaluate(int a);
+double evaluate(int side);
 
 // Weights of a point's combination code (below COMBO_CODE_COUNT) for the side that has just
 // moved and for the side to move.

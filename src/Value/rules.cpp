@@ -58,7 +58,7 @@ int sumOverViews(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
     return total;
 }
 
-bool anyView(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
+bool anyView(const PointLines& lines, bool (*scan)(const PaddedLine&, int)) {
     for (int view = 0; view < VIEW_COUNT; ++view)
         if (scan(lines.line[view], lines.pos[view])) return true;
     return false;
@@ -70,7 +70,7 @@ bool anyView(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
 // matter; the cheaper five test goes first.
 bool usableFourPoint(LineBoard& board, int x, int y, int view, int p) {
     const WindowPoint q = pointOnLine(view, x, y, p, engine.windowSide);
-    return makesFive(board, q.x, q.y) == 0 && forbiddenKind(board, q.x, q.y) == FORBID_NONE;
+    return !makesFive(board, q.x, q.y) && forbiddenKind(board, q.x, q.y) == FORBID_NONE;
 }
 
 // realThreeCount on lines already copied with the black stone at (x, y).
@@ -101,28 +101,28 @@ int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& 
     return place.pos;
 }
 
-int lineHasOverline(const PaddedLine& line, int k) {
+bool lineHasOverline(const PaddedLine& line, int k) {
     const int* c = positions(line);
-    if (engine.renjuRule == 0 || c[k] != BLACK) return 0;
+    if (engine.renjuRule == 0 || c[k] != BLACK) return false;
     const int first = k - 5 > 0 ? k - 5 : 0;
     const int last = engine.windowSide - 6 < k ? engine.windowSide - 6 : k;
     for (int s = first; s <= last; ++s)
-        if (windowSum(c, s, 6) == 6) return 1;
-    return 0;
+        if (windowSum(c, s, 6) == 6) return true;
+    return false;
 }
 
-int lineHasFive(const PaddedLine& line, int k) {
+bool lineHasFive(const PaddedLine& line, int k) {
     const int* c = positions(line);
     const int v = c[k];
-    if (v == EMPTY) return 0;
+    if (v == EMPTY) return false;
     const bool strict = onlyExactFiveWins(v);
     const int first = k - 4 > 0 ? k - 4 : 0;
     const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
     for (int s = first; s <= last; ++s) {
         if (windowSum(c, s, 5) != 5 * v) continue;
-        if (!strict || (c[s - 1] != v && c[s + 5] != v)) return 1;
+        if (!strict || (c[s - 1] != v && c[s + 5] != v)) return true;
     }
-    return 0;
+    return false;
 }
 
 int lineFourCount(const PaddedLine& line, int k) {
@@ -250,17 +250,17 @@ int lineThreePoints(const PaddedLine& line, int k) {
     return 0;
 }
 
-int hasFive(const LineBoard& board, int x, int y) {
-    if (board.cell[x][y] == EMPTY) return 0;
+bool hasFive(const LineBoard& board, int x, int y) {
+    if (board.cell[x][y] == EMPTY) return false;
     PointLines lines;
     copyPointLines(board, x, y, lines);
-    return anyView(lines, lineHasFive) ? 1 : 0;
+    return anyView(lines, lineHasFive);
 }
 
-int hasOverline(const LineBoard& board, int x, int y) {
+bool hasOverline(const LineBoard& board, int x, int y) {
     PointLines lines;
     copyPointLines(board, x, y, lines);
-    return anyView(lines, lineHasOverline) ? 1 : 0;
+    return anyView(lines, lineHasOverline);
 }
 
 int fourCount(const LineBoard& board, int x, int y) {
@@ -269,11 +269,11 @@ int fourCount(const LineBoard& board, int x, int y) {
     return sumOverViews(lines, lineFourCount);
 }
 
-int makesFive(LineBoard& board, int x, int y) {
+bool makesFive(LineBoard& board, int x, int y) {
     const int n = engine.windowSide;
     const bool placed = board.cell[x][y] == EMPTY;
     if (placed) setLineStone(board, x, y, BLACK, n);
-    int five = 0;
+    bool five = false;
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT && !five; ++view) {
         const int pos = copyLineThrough(board, view, x, y, line);

@@ -41,17 +41,17 @@ constexpr bool codeHasTwoPoints(int code) {
 // Line scans on a padded line at position k (the rule flags and N come from the engine).
 // A probe of an empty cell gives 0; lineFourCount and lineThreePoints judge
 // black only and give 0 for any other probe.
-int lineHasOverline(const PaddedLine& line, int k);
-int lineHasFive(const PaddedLine& line, int k);
+bool lineHasOverline(const PaddedLine& line, int k);
+bool lineHasFive(const PaddedLine& line, int k);
 int lineFourCount(const PaddedLine& line, int k);
 int lineThreePoints(const PaddedLine& line, int k);
 int lineFivePoints(const PaddedLine& line, int k);
 
 // Point operations on a line board.
-int hasFive(const LineBoard& board, int x, int y);
-int hasOverline(const LineBoard& board, int x, int y);
+bool hasFive(const LineBoard& board, int x, int y);
+bool hasOverline(const LineBoard& board, int x, int y);
 int fourCount(const LineBoard& board, int x, int y);
-int makesFive(LineBoard& board, int x, int y);
+bool makesFive(LineBoard& board, int x, int y);
 int realThreeCount(LineBoard& board, int x, int y);
 int forbiddenKind(LineBoard& board, int x, int y);
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "core/line_board.h"
 #include "core/types.h"
 
 namespace kestrelon {
@@ -36,5 +38,82 @@ constexpr int LEVEL_THREE = 3;
 constexpr int LEVEL_FOUR = 4;
 constexpr int LEVEL_OPEN_FOUR = 5;
 constexpr int LEVEL_FIVE = 6;
+
+// One slot per ply below the root, plus the spare that a node at the deepest
+// ply uses for its own save and restore when it is scored as a leaf.
+constexpr int SNAPSHOT_PLIES = 100;
+
+// The undo journal of the principal search's analysis checkpoints
+// (Value/analysis_undo.h): the old entries that updateAnalysis overwrote,
+// newest on top, and per ply where its checkpoint starts.
+//
+// The old entries of one view of one point: both sides' lineCodes of the view
+// and the point's combination codes and levels, which every change of a
+// lineCode may change. Most points an update rewrites change in one view only,
+// so a record per view keeps the journal small; a point rewritten in every
+// view takes four.
+struct JournalPointRecord {
+    uint16_t point; // gridOffset(x, y)
+    uint16_t code;  // point * VIEW_COUNT + view, the place of the lineCodes
+    int lineCodes[2];
+    int comboCodes[2];
+    int threatLevels[2];
+};
+
+struct JournalCellRecord {
+    uint16_t x, y;
+    int value;
+};
+
+// Per ply: where its checkpoint starts in the journal, or that it is held as
+// a full copy in engine.analysisSnapshots.
+struct JournalCheckpoint {
+    int points;
+    int cells;
+    bool copied;
+};
+
+constexpr int JOURNAL_POINT_CAPACITY = 1 << 16;
+constexpr int JOURNAL_CELL_CAPACITY = 1 << 13;
+
+// The record arrays have no initialiser: a page of them costs resident memory
+// only once a search has written to it.
+struct AnalysisJournal {
+    JournalPointRecord points[JOURNAL_POINT_CAPACITY];
+    JournalCellRecord cells[JOURNAL_CELL_CAPACITY];
+    int pointTop = 0;
+    int cellTop = 0;
+    // Tests lower the limits to exercise the overflow into full copies.
+    int pointLimit = JOURNAL_POINT_CAPACITY;
+    int cellLimit = JOURNAL_CELL_CAPACITY;
+    int openPly = -1; // deepest checkpoint not yet rolled back, -1 for none
+    JournalCheckpoint checkpoints[SNAPSHOT_PLIES + 1];
+    // Where an overflow rebuilds the state of each open checkpoint.
+    AnalysisState scratch;
+};
+
+// The working lists of one updateAnalysis call (Value/analysis.cpp): the
+// points it re-analyses, in the order it first reaches them, and a state byte
+// per point. Every update leaves the states all 0 (it clears those it set),
+// so that no update pays for clearing the whole grid.
+struct AnalysisUpdateWork {
+    uint8_t state[MAX_SIDE][MAX_SIDE];
+    struct {
+        uint8_t x, y;
+    } points[MAX_CELLS];
+    int count;
+    uint32_t changedRows; // rows x whose cells differ from the cached board
+};
+
+// A cache of the analysis: the window board as a line board for the
+// forbidden-move tests. A build from scratch costs as much as a whole update,
+// so one board is kept from update to update and only the cells where the
+// window board has changed since are rewritten. side 0 marks it empty
+// (clearSearchCaches).
+struct KeptLineBoard {
+    LineBoard board;
+    int cells[MAX_SIDE][MAX_SIDE]; // the window cells the board holds
+    int side = 0;                  // the window side it was built for, 0 for none
+};
 
 } // namespace kestrelon

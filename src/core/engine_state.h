@@ -1,6 +1,11 @@
 // The one process-wide record of the engine. Every subsystem reads and writes
 // its fields directly; it has static storage so that nothing is allocated per
-// game or per move request.
+// game or per move request. It holds everything a search reads and writes:
+// the settings, the game record, the window, the driver's and the searches'
+// working state, and the caches they keep from call to call (emptied by
+// clearSearchCaches). Only two process-wide things live elsewhere: where the
+// answer lines go (core/output.h, which the bench and the tests redirect) and
+// the random generator, whose state is per thread (core/random.h).
 #pragma once
 
 #include <atomic>
@@ -20,9 +25,6 @@ namespace kestrelon {
 
 constexpr int GAME_RECORD_SIZE = MAX_CELLS;
 constexpr int ROOT_BEST_CAPACITY = 400;
-// One slot per ply below the root, plus the spare that a node at the deepest
-// ply uses for its own save and restore when it is scored as a leaf.
-constexpr int SNAPSHOT_PLIES = 100;
 
 // The iterative deepening of a move request: at most this many iterations
 // after the first, and the candidate count at which each move of a node costs
@@ -113,8 +115,14 @@ struct EngineState {
     std::vector<int> doubleThreeList;
     std::vector<int> previousDoubleThreeList;
 
-    // The principal search's per-ply copies of the analysis.
+    // The principal search's per-ply copies of the analysis, and the journal
+    // that spares most of them.
     AnalysisState analysisSnapshots[SNAPSHOT_PLIES + 1];
+    AnalysisJournal analysisJournal;
+    // The working lists of an update, and the line board it keeps as a cache
+    // between updates.
+    AnalysisUpdateWork analysisWork;
+    KeptLineBoard keptLines;
 
     // Threat-sequence search.
     VcfMemo vcfMemo;
@@ -127,6 +135,8 @@ struct EngineState {
     // whether vcfLines and vcfMasks hold the running entry call's root.
     std::u16string vcfKeyBuffers[VCF_KEY_BUFFERS];
     bool vcfRootLinesReady = false;
+    // A cache of the last entry call's root, which the next one updates.
+    VcfRootCopy vcfRoot;
 };
 
 extern EngineState engine;
@@ -140,6 +150,16 @@ inline void requestStop() {
     // search's timing at once instead of at its next poll.
     if (engine.stopRequest.compare_exchange_strong(expected, STOP_ASKED, std::memory_order_relaxed))
         wakeWordSleepers(engine.stopRequest);
+}
+
+// Empties the caches that the analysis and the threat search keep between
+// calls: the next call builds them afresh from the window board. Each cache
+// checks itself against the window and the rules, so nothing needs this for
+// correctness; it exists so that a test can start from a known state and
+// compare a cached answer with a fresh one.
+inline void clearSearchCaches() {
+    engine.keptLines.side = 0;
+    engine.vcfRoot.side = 0;
 }
 
 // onlyExactFiveWins under the rules in force.

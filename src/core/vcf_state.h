@@ -40,6 +40,19 @@ struct VcfLineMasks {
     bool strict[2];
 };
 
+// A cache of the threat search's entry calls (threat/vcf_root.cpp): the last
+// root position, whose line board and masks are brought up to date cell by
+// cell for the next root instead of built afresh. side 0 marks it empty
+// (clearSearchCaches).
+struct VcfRootCopy {
+    int side = 0; // 0: nothing built yet
+    int exactFiveRule = 0;
+    int renjuRule = 0;
+    int board[MAX_SIDE][MAX_SIDE];
+    LineBoard lines; // the cells buildLineBoard writes for this side
+    VcfLineMasks masks;
+};
+
 // The memo of the threat search: move-set key -> value, with the behaviour of
 // a hash map that only ever inserts (find, insert if absent, size, clear), but
 // without a heap allocation per entry. Keys live in one flat arena of units,

@@ -12,12 +12,12 @@ namespace {
 // Four iterations: the opponent's threat was found with the same depth.
 constexpr int DEFENCE_DEPTH = 7;
 
-// Does the opponent still win by fours after the side to move plays s at
+// Does the opponent still win by fours after the side to move plays at
 // (x, y)? The trial stone goes onto the window board only: the threat search
 // builds its own line board from it.
-bool stillLoses(int s, int x, int y) {
+bool stillLoses(int side, int x, int y) {
     ++engine.windowStones;
-    engine.windowBoard[x][y] = s;
+    engine.windowBoard[x][y] = side;
     const int opponent = engine.windowStones % 2 ? WHITE : BLACK;
     const VcfResult result = vcfSearch(true, opponent, DEFENCE_DEPTH);
     engine.windowBoard[x][y] = EMPTY;
@@ -27,7 +27,7 @@ bool stillLoses(int s, int x, int y) {
 
 } // namespace
 
-void rootDefenceFilter(int s, bool threatened) {
+void rootDefenceFilter(int side, bool threatened) {
     const int n = engine.windowSide;
     // The marks of an earlier move request must not leak into this one.
     for (auto& column : engine.rootAllowed)
@@ -36,7 +36,7 @@ void rootDefenceFilter(int s, bool threatened) {
     for (int j = 0; j < n * n; ++j) {
         const auto [x, y] = windowPointOf(j, n);
         if (engine.windowBoard[x][y] != EMPTY) continue;
-        if (threatened && stillLoses(s, x, y)) continue;
+        if (threatened && stillLoses(side, x, y)) continue;
         engine.rootAllowed[x][y] = 1;
         ++engine.rootAllowedCount;
     }

@@ -3,7 +3,7 @@
 
 namespace kestrelon {
 
-// s is the side to move; threatened: the opponent has a forced win by fours.
-void rootDefenceFilter(int s, bool threatened);
+// side is the one to move; threatened: the opponent has a forced win by fours.
+void rootDefenceFilter(int side, bool threatened);
 
 } // namespace kestrelon

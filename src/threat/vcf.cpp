@@ -30,17 +30,17 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
 
 // Steps of an entry call before its own iteration: runs the shallower
 // iterations and sets up the root of this one. Returns the result to hand back
-// at once, or nothing to go on and search the root node with depth f.
+// at once, or nothing to go on and search the root node with the given depth.
 //
 // engine.vcfRootLinesReady tells whether vcfLines and the line masks hold the
 // root position of the running entry call. Every iteration takes back all its
 // stones, so only the first iteration of an entry call needs to build them;
 // the later ones would build exactly the same. A shallower call stopped before
 // it built anything leaves the flag clear, and the caller builds instead.
-std::optional<VcfResult> runShallowerIterations(int side, int f) {
+std::optional<VcfResult> runShallowerIterations(int side, int depth) {
     engine.vcfMemo.clear();
     engine.vcfRootLinesReady = false;
-    const VcfResult shallower = vcfSearch(true, side, f - 1);
+    const VcfResult shallower = vcfSearch(true, side, depth - 1);
     if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
     if (engine.vcfComplete) return VcfResult::noWin();
@@ -76,16 +76,18 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     }
     if (engine.searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
 
-    int f = depth;
+    // The remaining depth of this call: an entry call's request is capped.
+    int remaining = depth;
     if (isRoot)
-        f = depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH : std::min(depth, MAX_ITERATION_DEPTH);
+        remaining =
+            depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH : std::min(depth, MAX_ITERATION_DEPTH);
     // A negative request is read as 0: it would otherwise deepen downwards for ever.
-    if (f <= 0) {
+    if (remaining <= 0) {
         engine.vcfComplete = 0;
         return VcfResult::undecided();
     }
     if (isRoot)
-        if (const std::optional<VcfResult> settled = runShallowerIterations(side, f))
+        if (const std::optional<VcfResult> settled = runShallowerIterations(side, remaining))
             return *settled;
 
     // The remaining depths of the calls on one chain all differ (each level
@@ -93,7 +95,7 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     // deeper one computes its key), so each active call owns the key buffer of
     // its depth.
     std::u16string spare;
-    std::u16string& key = f < VCF_KEY_BUFFERS ? engine.vcfKeyBuffers[f] : spare;
+    std::u16string& key = remaining < VCF_KEY_BUFFERS ? engine.vcfKeyBuffers[remaining] : spare;
     canonicalKeyInto(engine.vcfMoveString, key);
     // The entry is made at the lookup, so that the store at the end needs no
     // second one. Until then nobody can meet it: the keys of the nodes below
@@ -107,19 +109,19 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
         // straight up to the entry call.
         if (!stored.isUndecided()) return stored;
         // An undecided entry is final only for the depth it was computed with.
-        if ((value >> 16) == f) return stored;
+        if ((value >> 16) == remaining) return stored;
     }
 
     // The deeper calls may grow the memo's arrays, so the node works on a copy
     // of its value and stores it back by index.
     int32_t entry = engine.vcfMemo.value(slot);
-    const int move = expandVcfNode(side, f, entry);
+    const int move = expandVcfNode(side, remaining, entry);
     if (move != VCF_NO_WIN) {
         engine.vcfMemo.value(slot) = entry;
         return VcfResult::winAt(move);
     }
     const VcfResult result = engine.vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
-    engine.vcfMemo.value(slot) = int32_t((f << 16) | result.memoCode(n));
+    engine.vcfMemo.value(slot) = int32_t((remaining << 16) | result.memoCode(n));
     return result;
 }
 

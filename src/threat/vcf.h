@@ -72,14 +72,14 @@ constexpr int FIVE_POINT_ONE = 0x10000;
 constexpr int FIVE_POINT_SEVERAL = 0x1000000;
 int fivePoints(const LineBoard& board, int side);
 int fivePointsThrough(const LineBoard& board, int x, int y);
-int makesOpenFour(const LineBoard& board, int x, int y);
-int isOpenFourAt(const PaddedLine& line, int pos);
+bool makesOpenFour(const LineBoard& board, int x, int y);
+bool isOpenFourAt(const PaddedLine& line, int pos);
 
 // The node step on engine.vcfLines for the attacker side with remaining depth
-// f >= 1: the winning move (also stored in entry, the memo value of the node's
+// >= 1: the winning move (also stored in entry, the memo value of the node's
 // key) or VCF_NO_WIN.
 constexpr int VCF_NO_WIN = -1;
-int expandVcfNode(int side, int f, int32_t& entry);
+int expandVcfNode(int side, int depth, int32_t& entry);
 
 // Builds vcfLines from the window board, as buildLineBoard does, and the line
 // masks the node step reads from it: the root position of an entry call.

@@ -205,7 +205,7 @@ bool forbiddenAt(int x, int y, int v) {
 // With the attacker's stone already at (x, y): does it make a legal four that
 // wins, either because the defender's forced block is forbidden to him or by
 // the search one level deeper after that block?
-bool fourWins(int side, int f, int x, int y) {
+bool fourWins(int side, int depth, int x, int y) {
     const int n = engine.windowSide;
     const int q = vcfFivePointsThrough(x, y, side);
     if (q == 0 || forbiddenStone(x, y, side)) return false;
@@ -215,7 +215,7 @@ bool fourWins(int side, int f, int x, int y) {
     const auto [bx, by] = windowPointOf(block, n);
     placeStone(bx, by, -side);
     bool win = forbiddenStone(bx, by, -side);
-    if (!win && f == 1) {
+    if (!win && depth == 1) {
         // The call below has no depth left: it reads neither the moves nor the
         // masks, and only clears vcfComplete (or notes a stop).
         win = vcfSearch(false, side, 0).isWin();
@@ -225,7 +225,7 @@ bool fourWins(int side, int f, int x, int y) {
         moves.push_back(threatUnit(block, n));
         flipMaskStone(x, y, side, n);
         flipMaskStone(bx, by, -side, n);
-        const VcfResult deeper = vcfSearch(false, side, f - 1);
+        const VcfResult deeper = vcfSearch(false, side, depth - 1);
         flipMaskStone(bx, by, -side, n);
         flipMaskStone(x, y, side, n);
         moves.resize(moves.size() - 2);
@@ -237,12 +237,12 @@ bool fourWins(int side, int f, int x, int y) {
 
 // The defender threatens a five at one point: the attacker must take it, and
 // only wins on if the taking stone is itself an open four or a winning four.
-int blockWins(int side, int f, int point) {
+int blockWins(int side, int depth, int point) {
     const int n = engine.windowSide;
     const auto [x, y] = windowPointOf(point, n);
     placeStone(x, y, side);
     const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
-                     fourWins(side, f, x, y);
+                     fourWins(side, depth, x, y);
     removeStone(x, y);
     return win ? point : VCF_NO_WIN;
 }
@@ -284,18 +284,18 @@ int lastLevelFourPass(int side, const Columns& fours) {
     return VCF_NO_WIN;
 }
 
-int fourPass(int side, int f) {
+int fourPass(int side, int depth) {
     const int n = engine.windowSide;
     const int i = sideIndex(side);
     const Columns fours =
         gatherPoints(engine.vcfMasks.fourMakers[i], engine.vcfMasks.fourMakerLines[i]);
     const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
-    if (f == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
+    if (depth == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
     for (int x = 0; x < n; ++x)
         for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
             placeStone(x, y, side);
-            const bool win = fourWins(side, f, x, y);
+            const bool win = fourWins(side, depth, x, y);
             removeStone(x, y);
             if (win) return windowIndex(x, y, n);
         }
@@ -326,15 +326,15 @@ int nodeFivePoints(int side) {
     return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
 }
 
-int nodeWin(int side, int f) {
+int nodeWin(int side, int depth) {
     const int own = nodeFivePoints(side);
     if (own != 0) return own & 0xFFFF;
     const int threat = nodeFivePoints(-side);
     if (threat >= FIVE_POINT_SEVERAL) return VCF_NO_WIN;
-    if (threat != 0) return blockWins(side, f, threat & 0xFFFF);
+    if (threat != 0) return blockWins(side, depth, threat & 0xFFFF);
     const int move = openFourPass(side);
     if (move != VCF_NO_WIN) return move;
-    return fourPass(side, f);
+    return fourPass(side, depth);
 }
 
 // Quick tests of the plain board queries below, read in place on the line
@@ -367,11 +367,11 @@ int runThrough(const LineBoard& board, int view, int x, int y, int v) {
 
 } // namespace
 
-int isOpenFourAt(const PaddedLine& line, int pos) {
+bool isOpenFourAt(const PaddedLine& line, int pos) {
     const int n = engine.windowSide;
     const int* c = line.cell + 2; // c[k] is line position k; two sentinels each side
     const int v = c[pos];
-    if (v == EMPTY) return 0;
+    if (v == EMPTY) return false;
     // Where only exactly five wins, an own stone just past an open end would
     // turn that completion into six.
     const bool exact = onlyExactFiveWins(v);
@@ -379,21 +379,21 @@ int isOpenFourAt(const PaddedLine& line, int pos) {
     for (int s = std::max(0, pos - 3); s <= last; ++s) {
         if (c[s] != v || c[s + 1] != v || c[s + 2] != v || c[s + 3] != v) continue;
         if (c[s - 1] != EMPTY || c[s + 4] != EMPTY) continue;
-        if (!exact || (c[s - 2] != v && c[s + 5] != v)) return 1;
+        if (!exact || (c[s - 2] != v && c[s + 5] != v)) return true;
     }
-    return 0;
+    return false;
 }
 
-int makesOpenFour(const LineBoard& board, int x, int y) {
+bool makesOpenFour(const LineBoard& board, int x, int y) {
     const int v = board.cell[x][y];
-    if (v == EMPTY) return 0;
+    if (v == EMPTY) return false;
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         if (runThrough(board, view, x, y, v) != 4) continue;
         const int pos = copyLineThrough(board, view, x, y, line);
-        if (isOpenFourAt(line, pos)) return 1;
+        if (isOpenFourAt(line, pos)) return true;
     }
-    return 0;
+    return false;
 }
 
 int fivePointsThrough(const LineBoard& board, int x, int y) {
@@ -427,12 +427,12 @@ int fivePoints(const LineBoard& board, int side) {
     return remembered >= 0 ? FIVE_POINT_ONE | remembered : 0;
 }
 
-int expandVcfNode(int side, int f, int32_t& entry) {
+int expandVcfNode(int side, int depth, int32_t& entry) {
     SavedShapes saved;
     refreshMoveLines(saved, side);
-    const int move = nodeWin(side, f);
+    const int move = nodeWin(side, depth);
     restoreMoveLines(saved);
-    if (move != VCF_NO_WIN) entry = int32_t((f << 16) | move);
+    if (move != VCF_NO_WIN) entry = int32_t((depth << 16) | move);
     return move;
 }
 

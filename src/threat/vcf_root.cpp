@@ -2,9 +2,9 @@
 // the window board. Consecutive entry calls mostly search windows that differ
 // in a stone or two (the root defence filter tries one point after another),
 // so a private copy of the last root is kept and brought up to date cell by
-// cell; vcfLines and the masks are then copied from it. The copy belongs to
-// this file alone, so whatever others write into vcfLines or the masks between
-// calls cannot make it wrong.
+// cell; vcfLines and the masks are then copied from it. The copy
+// (engine.vcfRoot) is written by this file alone, so whatever others write into
+// vcfLines or the masks between calls cannot make it wrong.
 #include <cstring>
 
 #include "core/engine_state.h"
@@ -14,17 +14,6 @@
 namespace kestrelon {
 
 namespace {
-
-struct RootCopy {
-    int side = 0; // 0: nothing built yet
-    int exactFiveRule = 0;
-    int renjuRule = 0;
-    int board[MAX_SIDE][MAX_SIDE];
-    LineBoard lines; // the cells buildLineBoard writes for this side
-    VcfLineMasks masks;
-};
-
-RootCopy root;
 
 // More changed points than this and building afresh is as quick.
 constexpr int MOST_CHANGES = 8;
@@ -43,6 +32,7 @@ void copyUsedLines(const LineBoard& from, LineBoard& to, int n) {
 }
 
 void buildAfresh() {
+    VcfRootCopy& root = engine.vcfRoot;
     const int n = engine.windowSide;
     root.side = n;
     root.exactFiveRule = engine.exactFiveRule;
@@ -57,6 +47,7 @@ void buildAfresh() {
 // The points where the window differs from the copy, up to limit of them;
 // limit + 1 when there are more.
 int changedPoints(int (&points)[MOST_CHANGES], int limit) {
+    VcfRootCopy& root = engine.vcfRoot;
     const int n = engine.windowSide;
     int count = 0;
     for (int x = 0; x < n; ++x) {
@@ -73,6 +64,7 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
 // Takes the changed points into the copy: their cells, their stone masks, and
 // the shapes of every line through them.
 void applyChanges(const int* points, int count) {
+    VcfRootCopy& root = engine.vcfRoot;
     const int n = engine.windowSide;
     engine.vcfMasks = root.masks;
     for (int k = 0; k < count; ++k) {
@@ -95,6 +87,7 @@ void applyChanges(const int* points, int count) {
 } // namespace
 
 void setUpVcfRoot() {
+    VcfRootCopy& root = engine.vcfRoot;
     const int n = engine.windowSide;
     if (root.side != n || root.exactFiveRule != engine.exactFiveRule ||
         root.renjuRule != engine.renjuRule) {

@@ -496,5 +496,30 @@ TEST(UpdateAnalysis, RenjuDoubleThreeIsReexaminedWhenAFarStoneChangesIt) {
     EXPECT_EQ(engine.analysis.comboCodes[0][7][7], 0);
 }
 
+// The line board that updates keep for the renju tests, spoilt behind their
+// back: a fresh analysis still trusts it, until the caches are cleared.
+TEST(UpdateAnalysis, ClearedCachesRebuildTheKeptLineBoard) {
+    setRule(Rule::Renju);
+    // (7,7) is a false double three while (1,4) stands; without it, a real one.
+    setWindow(board15({{3, "O...........O.."},
+                       {4, ".X.........X..."},
+                       {5, "..X....X..X...."},
+                       {6, "...X...X.X....."},
+                       {7, ".....XX........"}}));
+    engine.doubleThreeList.clear();
+    analyseAfresh();
+    ASSERT_NE(engine.analysis.comboCodes[0][7][7], 0);
+    ASSERT_EQ(differenceFromPlainSummaries(), "");
+
+    setLineStone(engine.keptLines.board, 1, 4, EMPTY, engine.windowSide);
+    analyseAfresh();
+    ASSERT_EQ(engine.analysis.comboCodes[0][7][7], 0) << "the kept board was not used";
+
+    clearSearchCaches();
+    analyseAfresh();
+    EXPECT_NE(engine.analysis.comboCodes[0][7][7], 0);
+    EXPECT_EQ(differenceFromPlainSummaries(), "");
+}
+
 } // namespace
 } // namespace kestrelon

@@ -25,12 +25,14 @@ struct FlagCase {
     int expected;
 };
 
-// Runs one scan returning a flag or count over a table of lines.
-void expectScan(int (*scan)(const PaddedLine&, int), const std::vector<FlagCase>& cases) {
+// Runs one scan returning a flag (as 0 or 1) or a count over a table of lines.
+template <typename Result>
+void expectScan(Result (*scan)(const PaddedLine&, int), const std::vector<FlagCase>& cases) {
     for (const FlagCase& c : cases) {
         test::setRule(c.rule);
         const test::ProbedLine probed = test::probedLine(c.line);
-        EXPECT_EQ(scan(probed.line, probed.k), c.expected) << ruleName(c.rule) << " " << c.line;
+        EXPECT_EQ(int(scan(probed.line, probed.k)), c.expected)
+            << ruleName(c.rule) << " " << c.line;
     }
 }
 
@@ -282,9 +284,8 @@ TEST(LineScans, RandomLinesAgreeWithTheRulesOfFivesAndOverlines) {
             const RandomLine r = randomLine(seed, n, v);
             const int run = runThrough(r.line, r.k, n);
             const std::string text = lineText(r.line, r.k, n) + " rule " + std::to_string(rule);
-            ASSERT_EQ(lineHasFive(r.line, r.k), winsWithRun(run, v) ? 1 : 0) << text;
-            ASSERT_EQ(lineHasOverline(r.line, r.k),
-                      engine.renjuRule != 0 && v == BLACK && run >= 6 ? 1 : 0)
+            ASSERT_EQ(lineHasFive(r.line, r.k), winsWithRun(run, v)) << text;
+            ASSERT_EQ(lineHasOverline(r.line, r.k), engine.renjuRule != 0 && v == BLACK && run >= 6)
                 << text;
 
             // Every reported five point completes a win through k, and there
@@ -417,7 +418,10 @@ bool sameBoard(const LineBoard& a, const LineBoard& b) {
 struct PatternCase {
     Rule rule;
     const char* pattern;
-    int five, overline, fours, makes, forbid;
+    bool five, overline;
+    int fours;
+    bool makes;
+    int forbid;
 };
 
 // Each pattern in every direction, once in the middle of the window and once

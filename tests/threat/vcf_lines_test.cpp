@@ -85,9 +85,9 @@ TEST(VcfLines, OpenFourCellsMatchTheOpenFourTest) {
                         continue;
                     }
                     r.line.cell[p + 2] = v;
-                    const int expected = isOpenFourAt(r.line, p);
+                    const bool expected = isOpenFourAt(r.line, p);
                     r.line.cell[p + 2] = EMPTY;
-                    ASSERT_EQ(int(cells >> p & 1), expected) << "n " << n << " position " << p;
+                    ASSERT_EQ((cells >> p & 1) != 0, expected) << "n " << n << " position " << p;
                     found += expected;
                 }
             }

@@ -88,35 +88,35 @@ TEST(OpenFour, NeedsBothEndsEmptyInsideTheWindow) {
     LineBoard board =
         linesOf(Rule::Free, {".........", "XXXX.....", ".XXXX....", ".........", ".........",
                              ".........", ".........", ".........", "........."});
-    EXPECT_EQ(makesOpenFour(board, 0, 1), 0); // against the left edge
-    EXPECT_EQ(makesOpenFour(board, 3, 1), 0);
-    EXPECT_EQ(makesOpenFour(board, 1, 2), 1);
-    EXPECT_EQ(makesOpenFour(board, 4, 2), 1);
-    EXPECT_EQ(makesOpenFour(board, 5, 2), 0); // an empty point is no stone
+    EXPECT_FALSE(makesOpenFour(board, 0, 1)); // against the left edge
+    EXPECT_FALSE(makesOpenFour(board, 3, 1));
+    EXPECT_TRUE(makesOpenFour(board, 1, 2));
+    EXPECT_TRUE(makesOpenFour(board, 4, 2));
+    EXPECT_FALSE(makesOpenFour(board, 5, 2)); // an empty point is no stone
 }
 
 TEST(OpenFour, ExactFiveRefusesAnOwnStoneTwoBeyond) {
     const std::vector<std::string> rows = {".........", "X.XXXX...", ".........",
                                            ".........", ".........", ".........",
                                            ".........", ".........", "........."};
-    EXPECT_EQ(makesOpenFour(linesOf(Rule::Free, rows), 2, 1), 1);
-    EXPECT_EQ(makesOpenFour(linesOf(Rule::Exact, rows), 2, 1), 0);
+    EXPECT_TRUE(makesOpenFour(linesOf(Rule::Free, rows), 2, 1));
+    EXPECT_FALSE(makesOpenFour(linesOf(Rule::Exact, rows), 2, 1));
     // Renju: only black is held to exactly five.
-    EXPECT_EQ(makesOpenFour(linesOf(Rule::Renju, rows), 2, 1), 0);
+    EXPECT_FALSE(makesOpenFour(linesOf(Rule::Renju, rows), 2, 1));
     std::vector<std::string> white = rows;
     white[1] = "O.OOOO...";
-    EXPECT_EQ(makesOpenFour(linesOf(Rule::Renju, white), 2, 1), 1);
-    EXPECT_EQ(makesOpenFour(linesOf(Rule::Exact, white), 2, 1), 0);
+    EXPECT_TRUE(makesOpenFour(linesOf(Rule::Renju, white), 2, 1));
+    EXPECT_FALSE(makesOpenFour(linesOf(Rule::Exact, white), 2, 1));
 }
 
 TEST(OpenFour, OnAPaddedLineOfFiveCells) {
     // N = 5: no run of four has two empty ends inside the window.
     const LineBoard board = linesOf(Rule::Free, {".....", "XXXX.", ".XXXX", ".....", "....."});
-    EXPECT_EQ(makesOpenFour(board, 0, 1), 0);
-    EXPECT_EQ(makesOpenFour(board, 4, 2), 0);
+    EXPECT_FALSE(makesOpenFour(board, 0, 1));
+    EXPECT_FALSE(makesOpenFour(board, 4, 2));
     PaddedLine line;
     const int pos = copyLineThrough(board, 1, 2, 2, line);
-    EXPECT_EQ(isOpenFourAt(line, pos), 0);
+    EXPECT_FALSE(isOpenFourAt(line, pos));
 }
 
 } // namespace

@@ -289,5 +289,36 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
     }
 }
 
+// The root copy that entry calls keep between them, spoilt behind their
+// back: an entry call on the same window trusts it, and after the caches are
+// cleared the next one builds the root afresh and answers as the reference.
+TEST(VcfReference, ClearedCachesBuildTheRootAfresh) {
+    std::mt19937 rng(4242);
+    test::setRule(Rule::Free);
+    perturbedCrowdedWindow(rng);
+    const auto search = [] {
+        engine.computeVcf = 1;
+        engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
+        engine.searchAborted.store(false, std::memory_order_relaxed);
+        return vcfSearch(true, BLACK, 8).memoCode(engine.windowSide);
+    };
+    const int expected = refSearch(1, BLACK, 8);
+    ASSERT_EQ(search(), expected);
+    ASSERT_TRUE(test::vcfLinesShowWindow());
+
+    // Every empty cell of the copy's columns turned into a white stone.
+    const int n = engine.windowSide;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            if (engine.windowBoard[x][y] == EMPTY) engine.vcfRoot.lines.cell[x][y] = WHITE;
+    search();
+    ASSERT_FALSE(test::vcfLinesShowWindow()) << "the copy was not used";
+
+    clearSearchCaches();
+    EXPECT_EQ(search(), expected);
+    EXPECT_EQ(engineMemo(), ref.memo);
+    EXPECT_TRUE(test::vcfLinesShowWindow());
+}
+
 } // namespace
 } // namespace kestrelon
