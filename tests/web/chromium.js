@@ -60,8 +60,9 @@ class Chromium {
         });
     }
 
-    // A new tab at url. console holds the page's console calls and uncaught
-    // exceptions ({type, text}) from its document and its workers.
+    // A new tab at url. console holds the console calls, log entries and
+    // uncaught exceptions ({type, text}) of its document and of every worker
+    // it starts.
     async open(url) {
         const {targetId} = await this.send('Target.createTarget', {url: 'about:blank'});
         const {sessionId} = await this.send('Target.attachToTarget', {targetId, flatten: true});
@@ -69,6 +70,7 @@ class Chromium {
         await this.send('Runtime.enable', {}, sessionId);
         await this.send('Log.enable', {}, sessionId);
         await this.send('Page.enable', {}, sessionId);
+        await page.attachWorkers(sessionId);
         const loaded = page.waitFor('Page.loadEventFired');
         await this.send('Page.navigate', {url}, sessionId);
         await loaded;
@@ -95,9 +97,21 @@ class Page {
         this.browser = browser;
         this.sessionId = sessionId;
         this.console = [];
+        // The page's session and those of its workers, the workers' own
+        // workers included: their consoles are the page's too.
+        const sessions = new Set([sessionId]);
+        this.attachWorkers = (session) =>
+            browser.send('Target.setAutoAttach',
+                         {autoAttach: true, waitForDebuggerOnStart: false, flatten: true}, session);
         browser.listeners.push((message) => {
-            if (message.sessionId !== sessionId) return;
+            if (!sessions.has(message.sessionId)) return;
             const params = message.params;
+            if (message.method === 'Target.attachedToTarget') {
+                sessions.add(params.sessionId);
+                browser.send('Runtime.enable', {}, params.sessionId).catch(() => {});
+                this.attachWorkers(params.sessionId).catch(() => {});
+                return;
+            }
             if (message.method === 'Runtime.consoleAPICalled')
                 this.console.push({type: params.type,
                                    text: params.args.map((a) => a.value ?? a.description).join(' ')});

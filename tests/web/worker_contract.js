@@ -2,8 +2,8 @@
 // The engine worker as the board page sees it, in headless Chromium: one
 // protocol line per message each way, the ready line first, lines posted
 // before the module is ready kept in order, a message never carrying a
-// second command, and a plain {fatal} sentence when the page is not
-// cross-origin isolated.
+// second command, a stop that ends a search, and a plain {fatal} sentence
+// when the page is not cross-origin isolated.
 //
 //   node tests/web/worker_contract.js WEB_BUILD_DIR
 'use strict';
@@ -75,9 +75,19 @@ async function isolatedPage(browser, url) {
     check(/^\d+,\d+$/.test(answers[2].line), 'TURN answered with a move', JSON.stringify(answers[2]));
     check(answers[3].line.startsWith('name="Kestrelon"') && answers[4].line === 'FORBID .',
           'ABOUT answered, then the FORBID line asked for on its own', JSON.stringify(answers.slice(3)));
+    // A search that only a stop ends (no node limit, 100000 s per move).
+    await post(page, {line: 'INFO max_node 0'});
+    await post(page, {line: 'TURN 6,6'});
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    check((await page.evaluate('received')).filter((m) => !isReport(m)).length === 5,
+          'the search is still running half a second in');
+    await post(page, {line: 'YXSTOP'});
+    received = await answersAfter(page, 5);
+    check(/^\d+,\d+$/.test(received.filter((m) => !isReport(m))[5].line),
+          'YXSTOP is answered with a move');
     await new Promise((resolve) => setTimeout(resolve, 300));
     received = await page.evaluate('received');
-    check(received.filter((m) => !isReport(m)).length === 5,
+    check(received.filter((m) => !isReport(m)).length === 6,
           'nothing answered the text after the line break or the messages without a line',
           JSON.stringify(received.filter((m) => !isReport(m)).slice(3)));
     for (const message of received)
