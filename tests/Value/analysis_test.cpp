@@ -438,6 +438,18 @@ TEST(SummarisePoint, RenjuWithholdsOverlineForBlackOnly) {
     EXPECT_EQ(engine.analysis.comboCodes[0][5][7], comboIndex[2][2]);
 }
 
+// (7,7) makes two straight threes for black, row 7 with (5,7), (6,7) and
+// column 7 with (7,5), (7,6); but both straight-four points of the row three,
+// (4,7) and (8,7), are double fours, so the row three is not real. The stone
+// at (1,4) is one of those that make (4,7) a double four.
+std::vector<std::string> falseDoubleThree() {
+    return board15({{3, "O...........O.."},
+                    {4, ".X.........X..."},
+                    {5, "..X....X..X...."},
+                    {6, "...X...X.X....."},
+                    {7, ".....XX........"}});
+}
+
 TEST(SummarisePoint, RenjuDoubleThreeIsDecidedByForbiddenKind) {
     setRule(Rule::Renju);
     // (7,7) makes two straight threes: row 7 with (5,7), (6,7) and column 7
@@ -446,11 +458,7 @@ TEST(SummarisePoint, RenjuDoubleThreeIsDecidedByForbiddenKind) {
         board15({{5, ".......X......."}, {6, ".......X......."}, {7, ".....XX........"}});
     // The same, but both straight-four points of the row three, (4,7) and
     // (8,7), are double fours for black: the row three is not real.
-    const std::vector<std::string> falseThree = board15({{3, "O...........O.."},
-                                                         {4, ".X.........X..."},
-                                                         {5, "..X....X..X...."},
-                                                         {6, "...X...X.X....."},
-                                                         {7, ".....XX........"}});
+    const std::vector<std::string> falseThree = falseDoubleThree();
     for (bool isReal : {true, false}) {
         setWindow(isReal ? real : falseThree);
         engine.doubleThreeList.clear();
@@ -483,11 +491,7 @@ TEST(UpdateAnalysis, RenjuDoubleThreeIsReexaminedWhenAFarStoneChangesIt) {
     // The false double three of above. Taking away the stone at (1,4), six
     // cells from (7,7) and on none of its lines, leaves (4,7) a single four, so
     // the row three becomes real.
-    setWindow(board15({{3, "O...........O.."},
-                       {4, ".X.........X..."},
-                       {5, "..X....X..X...."},
-                       {6, "...X...X.X....."},
-                       {7, ".....XX........"}}));
+    setWindow(falseDoubleThree());
     engine.doubleThreeList.clear();
     analyseAfresh();
     ASSERT_NE(engine.analysis.comboCodes[0][7][7], 0);
@@ -501,11 +505,7 @@ TEST(UpdateAnalysis, RenjuDoubleThreeIsReexaminedWhenAFarStoneChangesIt) {
 TEST(UpdateAnalysis, ClearedCachesRebuildTheKeptLineBoard) {
     setRule(Rule::Renju);
     // (7,7) is a false double three while (1,4) stands; without it, a real one.
-    setWindow(board15({{3, "O...........O.."},
-                       {4, ".X.........X..."},
-                       {5, "..X....X..X...."},
-                       {6, "...X...X.X....."},
-                       {7, ".....XX........"}}));
+    setWindow(falseDoubleThree());
     engine.doubleThreeList.clear();
     analyseAfresh();
     ASSERT_NE(engine.analysis.comboCodes[0][7][7], 0);
