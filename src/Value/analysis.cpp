@@ -738,7 +738,7 @@ void storeAt(AnalysisState& an, int side, int point, ComboLevel s) {
 __attribute__((noinline)) void examineDoubleThree(int point, LazyLineBoard& lines) {
     const int x = point / MAX_SIDE, y = point % MAX_SIDE;
     engine.doubleThreeList.push_back(moveCode(x, y));
-    if (forbiddenKind(lines.get(), x, y) != FORBID_NONE)
+    if (forbiddenKind(lines.get(), x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
         storeAt(engine.analysis, 0, point, {0, LEVEL_NONE});
 }
 

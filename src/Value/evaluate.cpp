@@ -341,7 +341,7 @@ bool firstFivePoint(int x, int y, WindowPoint& point) {
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
         const int k = cutLine(view, x, y, line);
-        const int code = lineFivePoints(line, k);
+        const int code = lineFivePoints(line, k, engine.windowSide, ruleInForce());
         if (code != 0) {
             point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
             return true;

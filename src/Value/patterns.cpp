@@ -1,7 +1,5 @@
 #include "Value/patterns.h"
 
-#include "core/engine_state.h"
-
 namespace kestrelon {
 
 namespace {
@@ -171,7 +169,7 @@ uint8_t patternEntry(int index) {
     return patternTable[index - PATTERN_INDEX_BASE];
 }
 
-int lineCodeAt(const PaddedLine& line, int k) {
+int lineCodeAt(const PaddedLine& line, int k, GameRule rule) {
     const int* point = line.cell + k + 2;
     const int s = point[0];
     if (s != BLACK && s != WHITE) return 0;
@@ -192,7 +190,7 @@ int lineCodeAt(const PaddedLine& line, int k) {
         left |= (v == s) << u;
     }
 
-    const bool exact = onlyExactFiveWins(s);
+    const bool exact = onlyExactFiveWins(rule, s);
     const int index =
         (exact ? PATTERN_SUBTABLE_SIZE : 0) + situationBase(u, w) + (left << w) + right;
     const uint8_t b = patternTable[index - PATTERN_INDEX_BASE];

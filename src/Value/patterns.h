@@ -56,9 +56,9 @@ constexpr int patternSituationBase(int u, int w) {
     return (1 << u) * ((1 << w) + 62);
 }
 
-// The lineCode of the stone at position k of a padded line; 0 for an empty or
-// OFF_BOARD cell.
-int lineCodeAt(const PaddedLine& line, int k);
+// The lineCode of the stone at position k of a padded line under rule; 0 for
+// an empty or OFF_BOARD cell.
+int lineCodeAt(const PaddedLine& line, int k, GameRule rule);
 
 // comboIndex[i][j] = i * (i + 1) / 2 + j + 1 for i >= j; 0 above the diagonal.
 extern const int comboIndex[LINE_CODE_COUNT][LINE_CODE_COUNT];

@@ -47,40 +47,63 @@ struct PointLines {
     int pos[VIEW_COUNT];
 };
 
-void copyPointLines(const LineBoard& board, int x, int y, PointLines& out) {
+void copyPointLines(const LineBoard& board, int x, int y, int n, PointLines& out) {
     for (int view = 0; view < VIEW_COUNT; ++view)
-        out.pos[view] = copyLineThrough(board, view, x, y, out.line[view]);
+        out.pos[view] = copyLineThrough(board, view, x, y, n, out.line[view]);
 }
 
-int sumOverViews(const PointLines& lines, int (*scan)(const PaddedLine&, int)) {
+// The scans of the four lines, each a scan(line, k) that the caller binds to
+// its side and rule.
+template <typename Scan>
+int sumOverViews(const PointLines& lines, Scan scan) {
     int total = 0;
     for (int view = 0; view < VIEW_COUNT; ++view) total += scan(lines.line[view], lines.pos[view]);
     return total;
 }
 
-bool anyView(const PointLines& lines, bool (*scan)(const PaddedLine&, int)) {
+template <typename Scan>
+bool anyView(const PointLines& lines, Scan scan) {
     for (int view = 0; view < VIEW_COUNT; ++view)
         if (scan(lines.line[view], lines.pos[view])) return true;
     return false;
+}
+
+bool anyFive(const PointLines& lines, int n, GameRule rule) {
+    return anyView(
+        lines, [n, rule](const PaddedLine& line, int k) { return lineHasFive(line, k, n, rule); });
+}
+
+bool anyOverline(const PointLines& lines, int n, GameRule rule) {
+    return anyView(lines, [n, rule](const PaddedLine& line, int k) {
+        return lineHasOverline(line, k, n, rule);
+    });
+}
+
+int fourTotal(const PointLines& lines, int n) {
+    return sumOverViews(lines,
+                        [n](const PaddedLine& line, int k) { return lineFourCount(line, k, n); });
 }
 
 // A straight-four point is usable when black may play it there and it does not
 // simply make five (forbiddenKind reports 0 for a five, so both tests are
 // needed). Both calls leave the board as they found it, so their order does not
 // matter; the cheaper five test goes first.
-bool usableFourPoint(LineBoard& board, int x, int y, int view, int p) {
-    const WindowPoint q = pointOnLine(view, x, y, p, engine.windowSide);
-    return !makesFive(board, q.x, q.y) && forbiddenKind(board, q.x, q.y) == FORBID_NONE;
+bool usableFourPoint(LineBoard& board, int x, int y, int view, int p, int n, GameRule rule) {
+    const WindowPoint q = pointOnLine(view, x, y, p, n);
+    return !makesFive(board, q.x, q.y, n, rule) &&
+           forbiddenKind(board, q.x, q.y, n, rule) == FORBID_NONE;
 }
 
 // realThreeCount on lines already copied with the black stone at (x, y).
-int realThreeCountOn(LineBoard& board, int x, int y, const PointLines& lines) {
+int realThreeCountOn(LineBoard& board, int x, int y, int n, GameRule rule,
+                     const PointLines& lines) {
     int count = 0;
     for (int view = 0; view < VIEW_COUNT; ++view) {
-        const int code = lineThreePoints(lines.line[view], lines.pos[view]);
+        const int code = lineThreePoints(lines.line[view], lines.pos[view], n);
         if (code == 0) continue;
-        if (usableFourPoint(board, x, y, view, firstCodePoint(code)) ||
-            (codeHasTwoPoints(code) && usableFourPoint(board, x, y, view, secondCodePoint(code))))
+        if (usableFourPoint(board, x, y, view, firstCodePoint(code), n, rule) ||
+            (codeHasTwoPoints(code) &&
+             usableFourPoint(board, x, y, view, secondCodePoint(code), n, rule)))
             ++count;
     }
     return count;
@@ -88,36 +111,35 @@ int realThreeCountOn(LineBoard& board, int x, int y, const PointLines& lines) {
 
 } // namespace
 
-void copyLine(const LineBoard& board, int line, PaddedLine& out) {
-    const int n = engine.windowSide;
+void copyLine(const LineBoard& board, int line, int n, PaddedLine& out) {
     out.cell[0] = out.cell[1] = OFF_BOARD;
     for (int p = 0; p < n; ++p) out.cell[p + 2] = board.cell[line][p];
     out.cell[n + 2] = out.cell[n + 3] = OFF_BOARD;
 }
 
-int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& out) {
-    const LinePlace place = linePlace(view, x, y, engine.windowSide);
-    copyLine(board, place.line, out);
+int copyLineThrough(const LineBoard& board, int view, int x, int y, int n, PaddedLine& out) {
+    const LinePlace place = linePlace(view, x, y, n);
+    copyLine(board, place.line, n, out);
     return place.pos;
 }
 
-bool lineHasOverline(const PaddedLine& line, int k) {
+bool lineHasOverline(const PaddedLine& line, int k, int n, GameRule rule) {
     const int* c = positions(line);
-    if (engine.renjuRule == 0 || c[k] != BLACK) return false;
+    if (!rule.renju || c[k] != BLACK) return false;
     const int first = k - 5 > 0 ? k - 5 : 0;
-    const int last = engine.windowSide - 6 < k ? engine.windowSide - 6 : k;
+    const int last = n - 6 < k ? n - 6 : k;
     for (int s = first; s <= last; ++s)
         if (windowSum(c, s, 6) == 6) return true;
     return false;
 }
 
-bool lineHasFive(const PaddedLine& line, int k) {
+bool lineHasFive(const PaddedLine& line, int k, int n, GameRule rule) {
     const int* c = positions(line);
     const int v = c[k];
     if (v == EMPTY) return false;
-    const bool strict = onlyExactFiveWins(v);
+    const bool strict = onlyExactFiveWins(rule, v);
     const int first = k - 4 > 0 ? k - 4 : 0;
-    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    const int last = n - 5 < k ? n - 5 : k;
     for (int s = first; s <= last; ++s) {
         if (windowSum(c, s, 5) != 5 * v) continue;
         if (!strict || (c[s - 1] != v && c[s + 5] != v)) return true;
@@ -125,11 +147,11 @@ bool lineHasFive(const PaddedLine& line, int k) {
     return false;
 }
 
-int lineFourCount(const PaddedLine& line, int k) {
+int lineFourCount(const PaddedLine& line, int k, int n) {
     const int* c = positions(line);
     if (c[k] != BLACK) return 0;
     const int first = k - 4 > 0 ? k - 4 : 0;
-    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    const int last = n - 5 < k ? n - 5 : k;
     for (int s = first; s <= last; ++s) {
         if (windowSum(c, s, 5) != 4) continue;
         // Filling the hole would make six or more: not a four for black.
@@ -207,13 +229,13 @@ int strictFivePoints(const int* c, int s, int v, int place) {
 
 } // namespace
 
-int lineFivePoints(const PaddedLine& line, int k) {
+int lineFivePoints(const PaddedLine& line, int k, int n, GameRule rule) {
     const int* c = positions(line);
     const int v = c[k];
     if (v != BLACK && v != WHITE) return 0;
-    const bool strict = onlyExactFiveWins(v);
+    const bool strict = onlyExactFiveWins(rule, v);
     const int first = k - 4 > 0 ? k - 4 : 0;
-    const int last = engine.windowSide - 5 < k ? engine.windowSide - 5 : k;
+    const int last = n - 5 < k ? n - 5 : k;
     for (int s = first; s <= last; ++s) {
         if (windowSum(c, s, 5) != 4 * v) continue;
         if (!strict) return looseFivePoints(c, s, v, k - s);
@@ -223,11 +245,11 @@ int lineFivePoints(const PaddedLine& line, int k) {
     return 0;
 }
 
-int lineThreePoints(const PaddedLine& line, int k) {
+int lineThreePoints(const PaddedLine& line, int k, int n) {
     const int* c = positions(line);
     if (c[k] != BLACK) return 0;
     const int first = k - 3 > 0 ? k - 3 : 0;
-    const int last = engine.windowSide - 4 < k ? engine.windowSide - 4 : k;
+    const int last = n - 4 < k ? n - 4 : k;
     for (int s = first; s <= last; ++s) {
         if (windowSum(c, s, 4) != 3) continue;
         const int hole = holeOf(c, s);
@@ -250,48 +272,46 @@ int lineThreePoints(const PaddedLine& line, int k) {
     return 0;
 }
 
-bool hasFive(const LineBoard& board, int x, int y) {
+bool hasFive(const LineBoard& board, int x, int y, int n, GameRule rule) {
     if (board.cell[x][y] == EMPTY) return false;
     PointLines lines;
-    copyPointLines(board, x, y, lines);
-    return anyView(lines, lineHasFive);
+    copyPointLines(board, x, y, n, lines);
+    return anyFive(lines, n, rule);
 }
 
-bool hasOverline(const LineBoard& board, int x, int y) {
+bool hasOverline(const LineBoard& board, int x, int y, int n, GameRule rule) {
     PointLines lines;
-    copyPointLines(board, x, y, lines);
-    return anyView(lines, lineHasOverline);
+    copyPointLines(board, x, y, n, lines);
+    return anyOverline(lines, n, rule);
 }
 
-int fourCount(const LineBoard& board, int x, int y) {
+int fourCount(const LineBoard& board, int x, int y, int n) {
     PointLines lines;
-    copyPointLines(board, x, y, lines);
-    return sumOverViews(lines, lineFourCount);
+    copyPointLines(board, x, y, n, lines);
+    return fourTotal(lines, n);
 }
 
-bool makesFive(LineBoard& board, int x, int y) {
-    const int n = engine.windowSide;
+bool makesFive(LineBoard& board, int x, int y, int n, GameRule rule) {
     const bool placed = board.cell[x][y] == EMPTY;
     if (placed) setLineStone(board, x, y, BLACK, n);
     bool five = false;
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT && !five; ++view) {
-        const int pos = copyLineThrough(board, view, x, y, line);
-        five = lineHasFive(line, pos);
+        const int pos = copyLineThrough(board, view, x, y, n, line);
+        five = lineHasFive(line, pos, n, rule);
     }
     if (placed) setLineStone(board, x, y, EMPTY, n);
     return five;
 }
 
-int realThreeCount(LineBoard& board, int x, int y) {
+int realThreeCount(LineBoard& board, int x, int y, int n, GameRule rule) {
     PointLines lines;
-    copyPointLines(board, x, y, lines);
-    return realThreeCountOn(board, x, y, lines);
+    copyPointLines(board, x, y, n, lines);
+    return realThreeCountOn(board, x, y, n, rule, lines);
 }
 
-int forbiddenKind(LineBoard& board, int x, int y) {
-    if (engine.renjuRule == 0) return FORBID_NONE;
-    const int n = engine.windowSide;
+int forbiddenKind(LineBoard& board, int x, int y, int n, GameRule rule) {
+    if (!rule.renju) return FORBID_NONE;
     const int stone = board.cell[x][y];
     if (stone == WHITE) return FORBID_NONE;
     const bool placed = stone == EMPTY;
@@ -300,19 +320,23 @@ int forbiddenKind(LineBoard& board, int x, int y) {
     // The nested calls of the three test put and remove their own stones away
     // from (x, y), so the four lines through it stay valid for every test.
     PointLines lines;
-    copyPointLines(board, x, y, lines);
+    copyPointLines(board, x, y, n, lines);
     int kind = FORBID_NONE;
-    if (anyView(lines, lineHasFive))
+    if (anyFive(lines, n, rule))
         kind = FORBID_NONE; // a five wins before any shape is judged
-    else if (sumOverViews(lines, lineFourCount) > 1)
+    else if (fourTotal(lines, n) > 1)
         kind = FORBID_DOUBLE_FOUR;
-    else if (realThreeCountOn(board, x, y, lines) > 1)
+    else if (realThreeCountOn(board, x, y, n, rule, lines) > 1)
         kind = FORBID_DOUBLE_THREE;
-    else if (anyView(lines, lineHasOverline))
+    else if (anyOverline(lines, n, rule))
         kind = FORBID_OVERLINE;
 
     if (placed) setLineStone(board, x, y, EMPTY, n);
     return kind;
+}
+
+int forbiddenKind(LineBoard& board, int x, int y) {
+    return forbiddenKind(board, x, y, engine.windowSide, ruleInForce());
 }
 
 // Cells of the buffer beyond the line stay OFF_BOARD so no scan can run past

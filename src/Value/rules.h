@@ -18,11 +18,15 @@ struct PaddedLine {
     int cell[PADDED_LINE_SIZE];
 };
 
-// Copies record line `line` of board (N = engine.windowSide cells) into out.
-void copyLine(const LineBoard& board, int line, PaddedLine& out);
+// The functions below that take `n` work on a window of side n, and those that
+// take a rule judge under it: none of them reads the engine's settings, so a
+// caller may judge any board under any rule.
+
+// Copies record line `line` of board (n cells) into out.
+void copyLine(const LineBoard& board, int line, int n, PaddedLine& out);
 // Copies the view line through window point (x, y) and gives the point's position.
-int copyLineThrough(const LineBoard& board, int view, int x, int y, PaddedLine& out);
-// The same, cut straight from the engine's window board.
+int copyLineThrough(const LineBoard& board, int view, int x, int y, int n, PaddedLine& out);
+// The same, cut straight from the engine's window board (of side engine.windowSide).
 int cutLine(int view, int x, int y, PaddedLine& line);
 
 // Point codes returned by lineThreePoints and lineFivePoints: 0 for none; one
@@ -38,21 +42,24 @@ constexpr bool codeHasTwoPoints(int code) {
     return code > 0xFFFF;
 }
 
-// Line scans on a padded line at position k (the rule flags and N come from the engine).
-// A probe of an empty cell gives 0; lineFourCount and lineThreePoints judge
-// black only and give 0 for any other probe.
-bool lineHasOverline(const PaddedLine& line, int k);
-bool lineHasFive(const PaddedLine& line, int k);
-int lineFourCount(const PaddedLine& line, int k);
-int lineThreePoints(const PaddedLine& line, int k);
-int lineFivePoints(const PaddedLine& line, int k);
+// Line scans on a padded line of n cells at position k. A probe of an empty
+// cell gives 0; lineFourCount and lineThreePoints judge black's renju shapes
+// only (whatever the rule) and give 0 for any other probe.
+bool lineHasOverline(const PaddedLine& line, int k, int n, GameRule rule);
+bool lineHasFive(const PaddedLine& line, int k, int n, GameRule rule);
+int lineFourCount(const PaddedLine& line, int k, int n);
+int lineThreePoints(const PaddedLine& line, int k, int n);
+int lineFivePoints(const PaddedLine& line, int k, int n, GameRule rule);
 
-// Point operations on a line board.
-bool hasFive(const LineBoard& board, int x, int y);
-bool hasOverline(const LineBoard& board, int x, int y);
-int fourCount(const LineBoard& board, int x, int y);
-bool makesFive(LineBoard& board, int x, int y);
-int realThreeCount(LineBoard& board, int x, int y);
+// Point operations on a line board of a window of side n.
+bool hasFive(const LineBoard& board, int x, int y, int n, GameRule rule);
+bool hasOverline(const LineBoard& board, int x, int y, int n, GameRule rule);
+int fourCount(const LineBoard& board, int x, int y, int n);
+bool makesFive(LineBoard& board, int x, int y, int n, GameRule rule);
+int realThreeCount(LineBoard& board, int x, int y, int n, GameRule rule);
+int forbiddenKind(LineBoard& board, int x, int y, int n, GameRule rule);
+// forbiddenKind on a line board of the engine's window (engine.windowSide)
+// under the rule in force, for a caller that holds neither of its own.
 int forbiddenKind(LineBoard& board, int x, int y);
 
 } // namespace kestrelon

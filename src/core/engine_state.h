@@ -162,9 +162,14 @@ inline void clearSearchCaches() {
     engine.vcfRoot.side = 0;
 }
 
-// onlyExactFiveWins under the rules in force.
+// The rule in force, as the settings give it.
+inline GameRule ruleInForce() {
+    return {engine.exactFiveRule != 0, engine.renjuRule != 0};
+}
+
+// onlyExactFiveWins under the rule in force.
 inline bool onlyExactFiveWins(int side) {
-    return onlyExactFiveWins(engine.exactFiveRule, engine.renjuRule, side);
+    return onlyExactFiveWins(ruleInForce(), side);
 }
 
 // The budget keeps 100 ms in reserve below the smaller limit. A manager may

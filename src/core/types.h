@@ -21,10 +21,18 @@ constexpr int sideIndex(int stone) {
     return stone == BLACK ? 0 : 1;
 }
 
+// The rule of a game as the line scans judge it: free style when neither flag
+// is set. It is passed by value (two bytes), so the scans that take it cost no
+// more than ones reading the settings.
+struct GameRule {
+    bool exactFive = false; // only a run of exactly five wins, for both sides
+    bool renju = false;     // black: only exactly five wins, and some moves are forbidden
+};
+
 // Whether only a run of exactly five wins for `side` (a longer run does not):
 // for both sides under the exact-five rule, for black under renju.
-constexpr bool onlyExactFiveWins(int exactFiveRule, int renjuRule, int side) {
-    return exactFiveRule != 0 || (renjuRule != 0 && side == BLACK);
+constexpr bool onlyExactFiveWins(GameRule rule, int side) {
+    return rule.exactFive || (rule.renju && side == BLACK);
 }
 
 // A board point has four encodings, each for its own use:

@@ -62,7 +62,7 @@ bool forbiddenForFirstPlayer(int x, int y, const LineTally& own) {
     if (own.threes < 2) return false;
     LineBoard board;
     buildLineBoard(board);
-    return forbiddenKind(board, x, y) != FORBID_NONE;
+    return forbiddenKind(board, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE;
 }
 
 } // namespace

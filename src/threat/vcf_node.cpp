@@ -188,7 +188,7 @@ void removeStone(int x, int y) {
 // under renju can be; the masks rule most stones out before the full test.
 bool forbiddenStone(int x, int y, int v) {
     if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
-    return forbiddenKind(engine.vcfLines, x, y) != 0;
+    return forbiddenKind(engine.vcfLines, x, y, engine.windowSide, ruleInForce()) != 0;
 }
 
 // The same for a stone of v on the empty point (x, y): the trial stone is put
@@ -197,7 +197,8 @@ bool forbiddenStone(int x, int y, int v) {
 bool forbiddenAt(int x, int y, int v) {
     if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
     placeStone(x, y, v);
-    const bool forbidden = forbiddenKind(engine.vcfLines, x, y) != 0;
+    const bool forbidden =
+        forbiddenKind(engine.vcfLines, x, y, engine.windowSide, ruleInForce()) != 0;
     removeStone(x, y);
     return forbidden;
 }
@@ -390,7 +391,7 @@ bool makesOpenFour(const LineBoard& board, int x, int y) {
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         if (runThrough(board, view, x, y, v) != 4) continue;
-        const int pos = copyLineThrough(board, view, x, y, line);
+        const int pos = copyLineThrough(board, view, x, y, engine.windowSide, line);
         if (isOpenFourAt(line, pos)) return true;
     }
     return false;
@@ -403,8 +404,8 @@ int fivePointsThrough(const LineBoard& board, int x, int y) {
     FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         if (ownWithinFour(board, view, x, y, v) < 4) continue;
-        const int pos = copyLineThrough(board, view, x, y, line);
-        const int code = lineFivePoints(line, pos);
+        const int pos = copyLineThrough(board, view, x, y, n, line);
+        const int code = lineFivePoints(line, pos, n, ruleInForce());
         if (code == 0) continue;
         tally.add(code, pointOnLine(view, x, y, firstCodePoint(code), n), n);
     }

@@ -25,9 +25,9 @@ int referenceCode(int x, int y, int view, int stone) {
     LineBoard board;
     buildLineBoard(board);
     PaddedLine line;
-    const int k = copyLineThrough(board, view, x, y, line);
+    const int k = copyLineThrough(board, view, x, y, engine.windowSide, line);
     engine.windowBoard[x][y] = EMPTY;
-    return lineCodeAt(line, k);
+    return lineCodeAt(line, k, ruleInForce());
 }
 
 TEST(AnalysisTables, LineCodesEqualTheScanOfThePaddedLine) {

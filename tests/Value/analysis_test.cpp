@@ -103,7 +103,9 @@ Expected plainSummary(int s, int x, int y, LineBoard& freshLines) {
     const Expected plain = {comboIndex[values[0]][values[1]], level};
     if (s == 1 || !engine.renjuRule || fives > 0) return plain;
     if (fours >= 2 || overlines > 0) return {0, LEVEL_NONE};
-    if (threes >= 2 && forbiddenKind(freshLines, x, y) != FORBID_NONE) return {0, LEVEL_NONE};
+    if (threes >= 2 &&
+        forbiddenKind(freshLines, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
+        return {0, LEVEL_NONE};
     return plain;
 }
 
@@ -471,7 +473,7 @@ TEST(SummarisePoint, RenjuDoubleThreeIsDecidedByForbiddenKind) {
             engine.doubleThreeList.end());
         LineBoard board;
         buildLineBoard(board);
-        const int kind = forbiddenKind(board, 7, 7);
+        const int kind = forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce());
         if (isReal) {
             EXPECT_EQ(kind, FORBID_DOUBLE_THREE);
             EXPECT_EQ(engine.analysis.comboCodes[0][7][7], 0);

@@ -46,8 +46,8 @@ bool fivePointThrough(int x, int y, WindowPoint& point) {
     buildLineBoard(board);
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
-        const int k = copyLineThrough(board, view, x, y, line);
-        const int code = lineFivePoints(line, k);
+        const int k = copyLineThrough(board, view, x, y, engine.windowSide, line);
+        const int code = lineFivePoints(line, k, engine.windowSide, ruleInForce());
         if (code != 0) {
             point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
             return true;

@@ -4,14 +4,12 @@
 
 #include <string>
 
-#include "core/engine_state.h"
 #include "support/board_text.h"
 
 namespace kestrelon {
 namespace {
 
 using test::Rule;
-using test::setRule;
 
 int situationBase(int u, int w) {
     return (1 << u) * ((1 << w) + 62);
@@ -27,8 +25,8 @@ PaddedLine paddedLine(const std::string& cells) {
     return line;
 }
 
-int lineCodeOf(const std::string& cells, int k) {
-    return lineCodeAt(paddedLine(cells), k);
+int lineCodeOf(Rule rule, const std::string& cells, int k) {
+    return lineCodeAt(paddedLine(cells), k, test::gameRule(rule));
 }
 
 int code(int cls, int subCount) {
@@ -125,58 +123,50 @@ TEST(LineCodeAt, SubTableFollowsSideAndRule) {
         {Rule::Renju, ".XXXXXX.", CLASS_OVERLINE}, {Rule::Renju, ".OOOOOO.", CLASS_FIVE},
     };
     for (const Case& c : cases) {
-        setRule(c.rule);
-        EXPECT_EQ(lineCodeOf(c.line, 3), code(c.cls, 1)) << c.line << " rule " << int(c.rule);
+        EXPECT_EQ(lineCodeOf(c.rule, c.line, 3), code(c.cls, 1))
+            << c.line << " rule " << int(c.rule);
     }
 }
 
 TEST(LineCodeAt, FiveAndSixInBothTables) {
-    setRule(Rule::Free);
-    EXPECT_EQ(lineCodeOf("OXXXXXO", 1), code(CLASS_FIVE, 1));
-    EXPECT_EQ(lineCodeOf("XXXXXX", 5), code(CLASS_FIVE, 1));
-    EXPECT_EQ(lineCodeOf("..XXXXXXX..", 4), code(CLASS_FIVE, 1));
-    setRule(Rule::Exact);
-    EXPECT_EQ(lineCodeOf("OXXXXXO", 1), code(CLASS_FIVE, 1));
-    EXPECT_EQ(lineCodeOf("XXXXXX", 5), code(CLASS_OVERLINE, 1));
-    EXPECT_EQ(lineCodeOf("..XXXXXXX..", 4), code(CLASS_OVERLINE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Free, "OXXXXXO", 1), code(CLASS_FIVE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Free, "XXXXXX", 5), code(CLASS_FIVE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Free, "..XXXXXXX..", 4), code(CLASS_FIVE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "OXXXXXO", 1), code(CLASS_FIVE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "XXXXXX", 5), code(CLASS_OVERLINE, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "..XXXXXXX..", 4), code(CLASS_OVERLINE, 1));
 }
 
 TEST(LineCodeAt, SpanShorterThanFiveIsDead) {
-    setRule(Rule::Free);
-    EXPECT_EQ(lineCodeOf("OXXXO", 2), 0);  // blocked both sides
-    EXPECT_EQ(lineCodeOf("XXX.", 0), 0);   // window edge: a line of four cells
-    EXPECT_EQ(lineCodeOf("O.X..O", 2), 0); // four cells between white stones
-    EXPECT_EQ(lineCodeOf("O.X...O", 2), code(CLASS_ONE_BLOCKED, 1)); // five: alive
-    setRule(Rule::Exact);
-    EXPECT_EQ(lineCodeOf("XO.OOX", 3), 0);
+    EXPECT_EQ(lineCodeOf(Rule::Free, "OXXXO", 2), 0);  // blocked both sides
+    EXPECT_EQ(lineCodeOf(Rule::Free, "XXX.", 0), 0);   // window edge: a line of four cells
+    EXPECT_EQ(lineCodeOf(Rule::Free, "O.X..O", 2), 0); // four cells between white stones
+    EXPECT_EQ(lineCodeOf(Rule::Free, "O.X...O", 2), code(CLASS_ONE_BLOCKED, 1)); // five: alive
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "XO.OOX", 3), 0);
 }
 
 TEST(LineCodeAt, EmptyOrOffBoardCellHasNoCode) {
-    setRule(Rule::Free);
     PaddedLine line = paddedLine("..XX..");
-    EXPECT_EQ(lineCodeAt(line, 1), 0);
-    EXPECT_EQ(lineCodeAt(line, -1), 0);
-    EXPECT_EQ(lineCodeAt(line, 6), 0);
+    EXPECT_EQ(lineCodeAt(line, 1, test::gameRule(Rule::Free)), 0);
+    EXPECT_EQ(lineCodeAt(line, -1, test::gameRule(Rule::Free)), 0);
+    EXPECT_EQ(lineCodeAt(line, 6, test::gameRule(Rule::Free)), 0);
 }
 
 TEST(LineCodeAt, GappedThreeBetweenOwnStones) {
     // x.XXX.x: both gaps make five; in the exact table an own stone just beyond
     // an outer stone turns that gap's five into an overline.
-    setRule(Rule::Free);
-    EXPECT_EQ(lineCodeOf("X.XXX.X", 3), code(CLASS_FOUR, 2));
-    EXPECT_EQ(lineCodeOf("XX.XXX.X", 4), code(CLASS_FOUR, 2));
-    EXPECT_EQ(lineCodeOf("XX.XXX.XX", 4), code(CLASS_FOUR, 2));
-    setRule(Rule::Exact);
-    EXPECT_EQ(lineCodeOf("X.XXX.X", 3), code(CLASS_FOUR, 2));
-    EXPECT_EQ(lineCodeOf("XX.XXX.X", 4), code(CLASS_FOUR, 1));
-    EXPECT_EQ(lineCodeOf("XX.XXX.XX", 4), 0);
+    EXPECT_EQ(lineCodeOf(Rule::Free, "X.XXX.X", 3), code(CLASS_FOUR, 2));
+    EXPECT_EQ(lineCodeOf(Rule::Free, "XX.XXX.X", 4), code(CLASS_FOUR, 2));
+    EXPECT_EQ(lineCodeOf(Rule::Free, "XX.XXX.XX", 4), code(CLASS_FOUR, 2));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "X.XXX.X", 3), code(CLASS_FOUR, 2));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "XX.XXX.X", 4), code(CLASS_FOUR, 1));
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "XX.XXX.XX", 4), 0);
 }
 
 TEST(LineCodeAt, CellsBeyondTheFifthAreNotRead) {
-    setRule(Rule::Exact);
     for (const char* line : {".....XXXX..X", ".....XXXX..O", "X.....XXXX.."}) {
         const int k = line[0] == 'X' ? 6 : 5;
-        EXPECT_EQ(lineCodeOf(line, k), code(CLASS_OPEN_FOUR, 1)) << line;
+        EXPECT_EQ(lineCodeOf(Rule::Exact, line, k), code(CLASS_OPEN_FOUR, 1)) << line;
     }
 }
 
@@ -184,14 +174,12 @@ TEST(LineCodeAt, MatchesTheIndexEncoding) {
     // O..X.X[X]X.X..O, point at 6, both scans run their full five cells.
     // L holds k-1 in its lowest bit (cells 5,4,3,2,1 = 1,0,1,0,0: 0b00101) and R
     // holds k+1 in its highest (cells 7..11 = 1,0,1,0,0: 0b10100).
-    setRule(Rule::Free);
     const int index = situationBase(5, 5) + (0b00101 << 5 | 0b10100);
     const int expected = (patternEntry(index) >> 4) * 65536 + (patternEntry(index) & 0xF);
-    EXPECT_EQ(lineCodeOf("O..X.XXX.X..O", 6), expected);
+    EXPECT_EQ(lineCodeOf(Rule::Free, "O..X.XXX.X..O", 6), expected);
     EXPECT_EQ(expected, code(CLASS_FOUR, 2));
-    setRule(Rule::Exact);
     const int exact = index + PATTERN_SUBTABLE_SIZE;
-    EXPECT_EQ(lineCodeOf("O..X.XXX.X..O", 6),
+    EXPECT_EQ(lineCodeOf(Rule::Exact, "O..X.XXX.X..O", 6),
               (patternEntry(exact) >> 4) * 65536 + (patternEntry(exact) & 0xF));
 }
 

@@ -19,6 +19,24 @@ const char* ruleName(Rule rule) {
     return rule == Rule::Free ? "free" : rule == Rule::Exact ? "exact" : "renju";
 }
 
+// Sets the engine's rule and window side to others than those a call is given
+// (a rule that judges black or white differently, a side that cuts the lines
+// short or runs past them), so that a function still reading the engine's
+// settings gives itself away.
+void setOtherSettings(Rule rule, int n) {
+    test::setRule(rule == Rule::Renju ? Rule::Free : Rule::Renju);
+    engine.windowSide = n == MAX_SIDE ? 5 : MAX_SIDE;
+}
+
+// The scans that judge black's renju shapes whatever the rule, in the shape of
+// the others.
+int fourCountScan(const PaddedLine& line, int k, int n, GameRule) {
+    return lineFourCount(line, k, n);
+}
+int threePointsScan(const PaddedLine& line, int k, int n, GameRule) {
+    return lineThreePoints(line, k, n);
+}
+
 struct FlagCase {
     Rule rule;
     const char* line;
@@ -27,11 +45,12 @@ struct FlagCase {
 
 // Runs one scan returning a flag (as 0 or 1) or a count over a table of lines.
 template <typename Result>
-void expectScan(Result (*scan)(const PaddedLine&, int), const std::vector<FlagCase>& cases) {
+void expectScan(Result (*scan)(const PaddedLine&, int, int, GameRule),
+                const std::vector<FlagCase>& cases) {
     for (const FlagCase& c : cases) {
-        test::setRule(c.rule);
         const test::ProbedLine probed = test::probedLine(c.line);
-        EXPECT_EQ(int(scan(probed.line, probed.k)), c.expected)
+        setOtherSettings(c.rule, probed.n);
+        EXPECT_EQ(int(scan(probed.line, probed.k, probed.n, test::gameRule(c.rule))), c.expected)
             << ruleName(c.rule) << " " << c.line;
     }
 }
@@ -42,11 +61,14 @@ struct PointCase {
     const char* points; // as written by pointCodeText
 };
 
-void expectPoints(int (*scan)(const PaddedLine&, int), const std::vector<PointCase>& cases) {
+void expectPoints(int (*scan)(const PaddedLine&, int, int, GameRule),
+                  const std::vector<PointCase>& cases) {
     for (const PointCase& c : cases) {
-        test::setRule(c.rule);
         const test::ProbedLine probed = test::probedLine(c.line);
-        EXPECT_EQ(test::pointCodeText(scan(probed.line, probed.k)), c.points)
+        setOtherSettings(c.rule, probed.n);
+        EXPECT_EQ(
+            test::pointCodeText(scan(probed.line, probed.k, probed.n, test::gameRule(c.rule))),
+            c.points)
             << ruleName(c.rule) << " " << c.line;
     }
 }
@@ -90,7 +112,7 @@ TEST(LineScans, Overline) {
 TEST(LineScans, FourCount) {
     // Fours are counted under the exact-five condition whatever the rule.
     const Rule r = Rule::Renju;
-    expectScan(lineFourCount, {
+    expectScan(fourCountScan, {
                                   {r, ".xXXX.", 1}, // an open four is one four
                                   {r, "xXXX.", 1},
                                   {r, "OxXXX.", 1},
@@ -173,7 +195,7 @@ TEST(LineScans, FivePoints) {
 
 TEST(LineScans, ThreePoints) {
     const Rule r = Rule::Renju;
-    expectPoints(lineThreePoints,
+    expectPoints(threePointsScan,
                  {
                      {r, "..xXX..", "5,1"}, {r, "#..xXX..#", "6,2"},
                      {r, ".xXX..", "4"},    {r, "..xXX.", "1"},
@@ -229,19 +251,19 @@ int runThrough(const PaddedLine& line, int k, int n) {
     return right - left + 1;
 }
 
-bool winsWithRun(int length, int v) {
-    const bool strict = engine.exactFiveRule != 0 || (engine.renjuRule != 0 && v == BLACK);
+bool winsWithRun(int length, int v, GameRule rule) {
+    const bool strict = rule.exactFive || (rule.renju && v == BLACK);
     return strict ? length == 5 : length >= 5;
 }
 
 // Does a stone of k's colour at the empty cell p win through k?
-bool completesFive(PaddedLine line, int k, int p, int n) {
+bool completesFive(PaddedLine line, int k, int p, int n, GameRule rule) {
     const int v = cellAt(line, k, n);
     line.cell[p + 2] = v;
     int left = k, right = k;
     while (cellAt(line, left - 1, n) == v) --left;
     while (cellAt(line, right + 1, n) == v) ++right;
-    return p >= left && p <= right && winsWithRun(right - left + 1, v);
+    return p >= left && p <= right && winsWithRun(right - left + 1, v, rule);
 }
 
 // Does black at the empty cell p make four in a row through k whose two ends
@@ -275,44 +297,42 @@ std::string lineText(const PaddedLine& line, int k, int n) {
 
 TEST(LineScans, RandomLinesAgreeWithTheRulesOfFivesAndOverlines) {
     uint32_t seed = 12345;
-    for (int rule = 0; rule < 3; ++rule) {
-        test::setRule(rule == 0 ? Rule::Free : rule == 1 ? Rule::Exact : Rule::Renju);
+    for (Rule named : {Rule::Free, Rule::Exact, Rule::Renju}) {
+        const GameRule rule = test::gameRule(named);
         for (int i = 0; i < 20000; ++i) {
             const int n = 5 + int(nextRandom(seed) % 16);
             const int v = nextRandom(seed) % 3 == 0 ? WHITE : BLACK;
-            engine.windowSide = n;
             const RandomLine r = randomLine(seed, n, v);
             const int run = runThrough(r.line, r.k, n);
-            const std::string text = lineText(r.line, r.k, n) + " rule " + std::to_string(rule);
-            ASSERT_EQ(lineHasFive(r.line, r.k), winsWithRun(run, v)) << text;
-            ASSERT_EQ(lineHasOverline(r.line, r.k), engine.renjuRule != 0 && v == BLACK && run >= 6)
+            const std::string text = lineText(r.line, r.k, n) + " " + ruleName(named);
+            ASSERT_EQ(lineHasFive(r.line, r.k, n, rule), winsWithRun(run, v, rule)) << text;
+            ASSERT_EQ(lineHasOverline(r.line, r.k, n, rule), rule.renju && v == BLACK && run >= 6)
                 << text;
 
             // Every reported five point completes a win through k, and there
             // is a report exactly when such a point exists (fours only matter
             // while k is not already in a winning row).
-            if (winsWithRun(run, v)) continue;
+            if (winsWithRun(run, v, rule)) continue;
             bool anyPoint = false;
             for (int p = 0; p < n; ++p)
-                if (cellAt(r.line, p, n) == EMPTY && completesFive(r.line, r.k, p, n))
+                if (cellAt(r.line, p, n) == EMPTY && completesFive(r.line, r.k, p, n, rule))
                     anyPoint = true;
-            const std::vector<int> points = codePoints(lineFivePoints(r.line, r.k));
+            const std::vector<int> points = codePoints(lineFivePoints(r.line, r.k, n, rule));
             ASSERT_EQ(!points.empty(), anyPoint) << text;
             for (int p : points) {
                 ASSERT_TRUE(p >= 0 && p < n && cellAt(r.line, p, n) == EMPTY) << text;
-                ASSERT_TRUE(completesFive(r.line, r.k, p, n)) << text << " point " << p;
+                ASSERT_TRUE(completesFive(r.line, r.k, p, n, rule)) << text << " point " << p;
             }
         }
     }
 }
 
 TEST(LineScans, RandomLinesAgreeWithTheRulesOfFoursAndThrees) {
-    test::setRule(Rule::Renju);
+    const GameRule renju = test::gameRule(Rule::Renju);
     uint32_t seed = 777;
     int doubleFours = 0, straightPairs = 0; // the sample must reach the rare shapes
     for (int i = 0; i < 200000; ++i) {
         const int n = 5 + int(nextRandom(seed) % 16);
-        engine.windowSide = n;
         const RandomLine r = randomLine(seed, n, BLACK);
         const std::string text = lineText(r.line, r.k, n);
 
@@ -320,12 +340,12 @@ TEST(LineScans, RandomLinesAgreeWithTheRulesOfFoursAndThrees) {
         // four stones between them is one (open) four.
         std::vector<int> fivePoints;
         for (int p = 0; p < n; ++p)
-            if (cellAt(r.line, p, n) == EMPTY && completesFive(r.line, r.k, p, n))
+            if (cellAt(r.line, p, n) == EMPTY && completesFive(r.line, r.k, p, n, renju))
                 fivePoints.push_back(p);
         int fours = int(fivePoints.size());
         if (fours == 2 && fivePoints[1] - fivePoints[0] == 5) fours = 1;
         ASSERT_LE(fours, 2) << text;
-        ASSERT_EQ(lineFourCount(r.line, r.k), fours) << text;
+        ASSERT_EQ(lineFourCount(r.line, r.k, n), fours) << text;
         if (fours == 2) ++doubleFours;
 
         // Straight-four points: reported ones are genuine, and some are
@@ -334,7 +354,7 @@ TEST(LineScans, RandomLinesAgreeWithTheRulesOfFoursAndThrees) {
         for (int p = 0; p < n; ++p)
             if (cellAt(r.line, p, n) == EMPTY && makesStraightFour(r.line, r.k, p, n))
                 anyStraight = true;
-        const std::vector<int> points = codePoints(lineThreePoints(r.line, r.k));
+        const std::vector<int> points = codePoints(lineThreePoints(r.line, r.k, n));
         ASSERT_EQ(!points.empty(), anyStraight) << text;
         if (points.size() == 2) ++straightPairs;
         for (int p : points)
@@ -359,7 +379,7 @@ TEST(CopyLine, EveryViewThroughEveryPointMatchesTheWindow) {
             for (int x = 0; x < n; ++x)
                 for (int y = 0; y < n; ++y) {
                     PaddedLine line;
-                    const int k = copyLineThrough(board, view, x, y, line);
+                    const int k = copyLineThrough(board, view, x, y, n, line);
                     ASSERT_EQ(line.cell[k + 2], 1 + x * 20 + y) << view << " " << x << " " << y;
                     EXPECT_EQ(line.cell[0], OFF_BOARD);
                     EXPECT_EQ(line.cell[1], OFF_BOARD);
@@ -446,7 +466,7 @@ TEST(PointOperations, PatternsInEveryDirectionAndAtTheEdge) {
     };
     const int n = 11;
     for (const PatternCase& c : cases) {
-        test::setRule(c.rule);
+        const GameRule rule = test::gameRule(c.rule);
         const int len = int(std::strlen(c.pattern));
         for (const Direction d : DIRECTIONS)
             for (bool atEdge : {false, true}) {
@@ -457,15 +477,16 @@ TEST(PointOperations, PatternsInEveryDirectionAndAtTheEdge) {
                 LineBoard board{};
                 buildLineBoard(board);
                 const LineBoard before = board;
+                setOtherSettings(c.rule, n);
                 const std::string where = std::string(ruleName(c.rule)) + " " + c.pattern + " d " +
                                           std::to_string(d.dx) + "," + std::to_string(d.dy) +
                                           (atEdge ? " edge" : "");
-                EXPECT_EQ(hasFive(board, p.x, p.y), c.five) << where;
-                EXPECT_EQ(hasOverline(board, p.x, p.y), c.overline) << where;
-                EXPECT_EQ(fourCount(board, p.x, p.y), c.fours) << where;
-                EXPECT_EQ(makesFive(board, p.x, p.y), c.makes) << where;
+                EXPECT_EQ(hasFive(board, p.x, p.y, n, rule), c.five) << where;
+                EXPECT_EQ(hasOverline(board, p.x, p.y, n, rule), c.overline) << where;
+                EXPECT_EQ(fourCount(board, p.x, p.y, n), c.fours) << where;
+                EXPECT_EQ(makesFive(board, p.x, p.y, n, rule), c.makes) << where;
                 EXPECT_TRUE(sameBoard(board, before)) << where;
-                EXPECT_EQ(forbiddenKind(board, p.x, p.y), c.forbid) << where;
+                EXPECT_EQ(forbiddenKind(board, p.x, p.y, n, rule), c.forbid) << where;
                 EXPECT_TRUE(sameBoard(board, before)) << where;
             }
     }
@@ -862,12 +883,13 @@ const std::vector<BoardCase>& boardCases() {
 
 TEST(ForbiddenKind, HandDrawnBoards) {
     for (const BoardCase& c : boardCases()) {
-        test::setRule(c.rule);
         const Probe p = setProbedWindow(c.rows);
+        const int n = engine.windowSide;
         LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
-        EXPECT_EQ(forbiddenKind(board, p.x, p.y), c.expected) << c.name;
+        setOtherSettings(c.rule, n);
+        EXPECT_EQ(forbiddenKind(board, p.x, p.y, n, test::gameRule(c.rule)), c.expected) << c.name;
         EXPECT_TRUE(sameBoard(board, before)) << c.name;
     }
 }
@@ -892,13 +914,15 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
         for (const BoardCase& c : boardCases())
             if (std::string(c.name) == want.name) found = &c;
         ASSERT_NE(found, nullptr) << want.name;
-        test::setRule(Rule::Renju);
         const Probe p = setProbedWindow(found->rows);
+        const int n = engine.windowSide;
         engine.windowBoard[p.x][p.y] = BLACK;
         LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
-        EXPECT_EQ(realThreeCount(board, p.x, p.y), want.threes) << want.name;
+        setOtherSettings(Rule::Renju, n);
+        EXPECT_EQ(realThreeCount(board, p.x, p.y, n, test::gameRule(Rule::Renju)), want.threes)
+            << want.name;
         EXPECT_TRUE(sameBoard(board, before)) << want.name;
     }
 }
@@ -912,7 +936,6 @@ TEST(ForbiddenKind, LeavesTheBoardUnchangedEverywhere) {
                                            "........X.X.X..", "...........O...", "..XX.XX.XX.....",
                                            "...............", "X.XXX.X........", "..............."};
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
-        test::setRule(rule);
         test::setWindow(rows);
         LineBoard board{};
         buildLineBoard(board);
@@ -921,7 +944,8 @@ TEST(ForbiddenKind, LeavesTheBoardUnchangedEverywhere) {
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 15; ++x) {
                 if (engine.windowBoard[x][y] != EMPTY) continue;
-                if (forbiddenKind(board, x, y) != FORBID_NONE) ++forbidden;
+                if (forbiddenKind(board, x, y, 15, test::gameRule(rule)) != FORBID_NONE)
+                    ++forbidden;
                 ASSERT_TRUE(sameBoard(board, before)) << ruleName(rule) << " " << x << "," << y;
             }
         if (rule == Rule::Renju)

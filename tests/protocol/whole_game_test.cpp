@@ -51,7 +51,8 @@ class Referee {
         if (!engine.renjuRule || toMove() != BLACK) return false;
         LineBoard lines;
         buildLineBoard(lines);
-        if (forbiddenKind(lines, x, y) == FORBID_NONE) return false;
+        if (forbiddenKind(lines, x, y, engine.windowSide, ruleInForce()) == FORBID_NONE)
+            return false;
         engine.stopRequest.store(STOP_NONE);
         engine.searchAborted.store(false);
         return !vcfSearch(true, WHITE, 7).isWin();
@@ -63,7 +64,7 @@ class Referee {
         ++engine.windowStones;
         LineBoard lines;
         buildLineBoard(lines);
-        return hasFive(lines, x, y) != 0;
+        return hasFive(lines, x, y, engine.windowSide, ruleInForce());
     }
 
     bool full() const { return engine.windowStones == size_ * size_; }

@@ -6,6 +6,10 @@
 
 namespace kestrelon::test {
 
+GameRule gameRule(Rule rule) {
+    return {rule == Rule::Exact, rule == Rule::Renju};
+}
+
 void setRule(Rule rule) {
     engine.exactFiveRule = rule == Rule::Exact ? 1 : 0;
     engine.renjuRule = rule == Rule::Renju ? 1 : 0;

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/types.h"
+
 namespace kestrelon::test {
 
 enum class Rule { Free, Exact, Renju };
+
+// The rule as the line scans take it.
+GameRule gameRule(Rule rule);
 
 // Sets the rule flags of the engine.
 void setRule(Rule rule);

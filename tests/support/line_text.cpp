@@ -2,15 +2,15 @@
 
 #include <stdexcept>
 
-#include "core/engine_state.h"
+#include "core/types.h"
 
 namespace kestrelon::test {
 
 ProbedLine probedLine(const std::string& text) {
     const int n = int(text.size());
     if (n < 1 || n > MAX_SIDE) throw std::invalid_argument("line length out of range");
-    engine.windowSide = n;
     ProbedLine probed;
+    probed.n = n;
     for (int& c : probed.line.cell) c = OFF_BOARD;
     for (int p = 0; p < n; ++p) {
         int v = EMPTY;

@@ -57,7 +57,7 @@ TEST(VcfLines, FivePointsFromMasksMatchTheLineScan) {
                 const int v = r.line.cell[p + 2];
                 if (v != BLACK && v != WHITE) continue;
                 const bool strict = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
-                const int expected = lineFivePoints(r.line, p);
+                const int expected = lineFivePoints(r.line, p, n, ruleInForce());
                 ASSERT_EQ(maskLineFivePoints(r.stones[sideIndex(v)], r.empty, p, strict), expected)
                     << "n " << n << " position " << p;
                 found += expected != 0;
@@ -121,7 +121,7 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
         readVcfLineMasks();
         for (int line = 0; line < LINE_RECORDS; ++line) {
             PaddedLine padded;
-            copyLine(engine.vcfLines, line, padded);
+            copyLine(engine.vcfLines, line, n, padded);
             // Records past this side's lines hold nothing of the window.
             const int index = line < 40 ? line % 20 : line < 79 ? line - 40 : line - 79;
             const bool used = index <= (line < 40 ? n - 1 : 2 * n - 2);
@@ -136,10 +136,10 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
                     int& cell = padded.cell[p + 2];
                     if (cell == v) {
                         stones |= 1u << p;
-                        if (lineFivePoints(padded, p) != 0) fiveStones |= 1u << p;
+                        if (lineFivePoints(padded, p, n, ruleInForce()) != 0) fiveStones |= 1u << p;
                     } else if (cell == EMPTY) {
                         cell = v;
-                        if (lineFivePoints(padded, p) != 0) fiveMakers |= 1u << p;
+                        if (lineFivePoints(padded, p, n, ruleInForce()) != 0) fiveMakers |= 1u << p;
                         if (isOpenFourAt(padded, p)) openMakers |= 1u << p;
                         cell = EMPTY;
                     }
@@ -184,7 +184,7 @@ TEST(VcfLines, OnlyPointsThatMayBeForbiddenAreForbidden) {
                 if (engine.vcfLines.cell[x][y] != EMPTY) continue;
                 const bool may = mayBeForbidden(x, y);
                 setLineStone(engine.vcfLines, x, y, BLACK, n);
-                const int kind = forbiddenKind(engine.vcfLines, x, y);
+                const int kind = forbiddenKind(engine.vcfLines, x, y, n, ruleInForce());
                 setLineStone(engine.vcfLines, x, y, EMPTY, n);
                 if (kind != 0) {
                     ASSERT_TRUE(may) << "(" << x << "," << y << ") kind " << kind;

@@ -62,10 +62,10 @@ bool qualifies(int x, int y, int side) {
 bool refFourWins(int side, int f, int x, int y) {
     const int n = engine.windowSide;
     const int q = fivePointsThrough(ref.lines, x, y);
-    if (q == 0 || forbiddenKind(ref.lines, x, y) != 0) return false;
+    if (q == 0 || forbiddenKind(ref.lines, x, y, n, ruleInForce()) != 0) return false;
     const int block = q & 0xFFFF;
     put(block % n, block / n, -side);
-    bool win = forbiddenKind(ref.lines, block % n, block / n) != 0;
+    bool win = forbiddenKind(ref.lines, block % n, block / n, n, ruleInForce()) != 0;
     if (!win) {
         ref.moves.push_back(char16_t(y * n + x + n));
         ref.moves.push_back(char16_t(block + n));
@@ -77,7 +77,8 @@ bool refFourWins(int side, int f, int x, int y) {
 }
 
 bool refOpenFour(int x, int y) {
-    return makesOpenFour(ref.lines, x, y) && forbiddenKind(ref.lines, x, y) == 0;
+    return makesOpenFour(ref.lines, x, y) &&
+           forbiddenKind(ref.lines, x, y, engine.windowSide, ruleInForce()) == 0;
 }
 
 int refNode(int side, int f) {
