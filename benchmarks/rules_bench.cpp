@@ -37,11 +37,12 @@ void forbiddenKindDoubleThree(benchmark::State& state) {
     setUpRenjuPosition(MIDDLE_GAME);
     LineBoard board;
     buildLineBoard(board);
-    if (forbiddenKind(board, 7, 7) != FORBID_DOUBLE_THREE) {
+    if (forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce()) != FORBID_DOUBLE_THREE) {
         state.SkipWithError("(7,7) is not a double three");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(forbiddenKind(board, 7, 7));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce()));
 }
 BENCHMARK(forbiddenKindDoubleThree);
 
@@ -54,7 +55,8 @@ void forbiddenKindEveryEmptyPoint(benchmark::State& state) {
         int forbidden = 0;
         for (int x = 0; x < 15; ++x)
             for (int y = 0; y < 15; ++y)
-                if (engine.windowBoard[x][y] == EMPTY && forbiddenKind(board, x, y) != FORBID_NONE)
+                if (engine.windowBoard[x][y] == EMPTY &&
+                    forbiddenKind(board, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
                     ++forbidden;
         benchmark::DoNotOptimize(forbidden);
     }

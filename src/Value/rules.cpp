@@ -335,10 +335,6 @@ int forbiddenKind(LineBoard& board, int x, int y, int n, GameRule rule) {
     return kind;
 }
 
-int forbiddenKind(LineBoard& board, int x, int y) {
-    return forbiddenKind(board, x, y, engine.windowSide, ruleInForce());
-}
-
 // Cells of the buffer beyond the line stay OFF_BOARD so no scan can run past
 // them.
 int cutLine(int view, int x, int y, PaddedLine& line) {

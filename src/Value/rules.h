@@ -58,8 +58,5 @@ int fourCount(const LineBoard& board, int x, int y, int n);
 bool makesFive(LineBoard& board, int x, int y, int n, GameRule rule);
 int realThreeCount(LineBoard& board, int x, int y, int n, GameRule rule);
 int forbiddenKind(LineBoard& board, int x, int y, int n, GameRule rule);
-// forbiddenKind on a line board of the engine's window (engine.windowSide)
-// under the rule in force, for a caller that holds neither of its own.
-int forbiddenKind(LineBoard& board, int x, int y);
 
 } // namespace kestrelon

@@ -58,7 +58,7 @@ void appendForbiddenPoints(char* text, std::size_t& length) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             if (engine.windowBoard[x][y] != EMPTY) continue;
-            if (forbiddenKind(board, x, y) == FORBID_NONE) continue;
+            if (forbiddenKind(board, x, y, n, ruleInForce()) == FORBID_NONE) continue;
             length += std::size_t(
                 std::snprintf(text + length, FORBID_TEXT_SIZE - length, "%02d%02d", x, y));
         }
