@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Value/analysis.h"
-#include "Value/evaluate.h"
+#include "eval/analysis.h"
+#include "eval/evaluate.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AI/candidates.h"
-#include "Value/analysis.h"
-#include "Value/analysis_undo.h"
-#include "Value/evaluate.h"
+#include "search/candidates.h"
+#include "eval/analysis.h"
+#include "eval/analysis_undo.h"
+#include "eval/evaluate.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/alphabeta.h"
+#include "search/alphabeta.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/search_setup.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AI/tt.h"
+#include "search/tt.h"
 #include "core/platform_input.h"
 #include "protocol/loop.h"
 #include "think/bench.h"

@@ -12,7 +12,7 @@ namespace kestrelon {
 
 // A stone's code on one line runs 0 .. 12. A point's combination code pairs
 // the two best codes of its lines, i >= j, as i * (i + 1) / 2 + j + 1, so it
-// runs 0 .. 91 (Value/patterns.h, comboIndex).
+// runs 0 .. 91 (eval/patterns.h, comboIndex).
 constexpr int LINE_CODE_COUNT = 13;
 constexpr int COMBO_CODE_COUNT = LINE_CODE_COUNT * (LINE_CODE_COUNT + 1) / 2 + 1;
 
@@ -24,7 +24,7 @@ struct AnalysisState {
 };
 
 static_assert(sizeof(AnalysisState) == 20800);
-// The evaluation's dead-neighbour gather (Value/evaluate.cpp) reads the codes of
+// The evaluation's dead-neighbour gather (eval/evaluate.cpp) reads the codes of
 // a stone on the window's edge from just before and just after lineCodes, as
 // bytes of this record: a field must lie on each side of it, with no padding.
 static_assert(offsetof(AnalysisState, cachedBoard) == 0);
@@ -44,7 +44,7 @@ constexpr int LEVEL_FIVE = 6;
 constexpr int SNAPSHOT_PLIES = 100;
 
 // The undo journal of the principal search's analysis checkpoints
-// (Value/analysis_undo.h): the old entries that updateAnalysis overwrote,
+// (eval/analysis_undo.h): the old entries that updateAnalysis overwrote,
 // newest on top, and per ply where its checkpoint starts.
 //
 // The old entries of one view of one point: both sides' lineCodes of the view
@@ -92,7 +92,7 @@ struct AnalysisJournal {
     AnalysisState scratch;
 };
 
-// The working lists of one updateAnalysis call (Value/analysis.cpp): the
+// The working lists of one updateAnalysis call (eval/analysis.cpp): the
 // points it re-analyses, in the order it first reaches them, and a state byte
 // per point. Every update leaves the states all 0 (it clears those it set),
 // so that no update pays for clearing the whole grid.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/line_board.h"
 #include "core/output.h"

@@ -1,6 +1,6 @@
 #include "protocol/game_record.h"
 
-#include "AI/tt.h"
+#include "search/tt.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "protocol/number_text.h"

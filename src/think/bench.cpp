@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AI/tt.h"
+#include "search/tt.h"
 #include "core/clock.h"
 #include "core/engine_state.h"
 #include "core/output.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AI/alphabeta.h"
-#include "AI/tt.h"
-#include "Value/analysis.h"
+#include "search/alphabeta.h"
+#include "search/tt.h"
+#include "eval/analysis.h"
 #include "core/clock.h"
 #include "core/engine_state.h"
 #include "core/output.h"

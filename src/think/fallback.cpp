@@ -1,8 +1,8 @@
 #include "think/fallback.h"
 
-#include "Value/analysis.h"
-#include "Value/patterns.h"
-#include "Value/rules.h"
+#include "eval/analysis.h"
+#include "eval/patterns.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/random.h"
 

@@ -1,6 +1,6 @@
 #include "think/think.h"
 
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "core/platform.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/line_board.h"
 
 namespace kestrelon {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AI/tt.h"
+#include "search/tt.h"
 #include "core/engine_state.h"
 #include "text_files.h"
 

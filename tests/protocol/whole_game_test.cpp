@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/line_board.h"
 #include "support/engine_process.h"

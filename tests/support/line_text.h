@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 
 namespace kestrelon::test {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "AI/tt.h"
-#include "Value/analysis.h"
+#include "search/tt.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "core/random.h"
 #include "think/driver.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "threat/vcf.h"

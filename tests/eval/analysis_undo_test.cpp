@@ -1,7 +1,7 @@
 // The analysis checkpoints must behave exactly like copying the whole block
 // at the checkpoint and copying it back at the rollback, also when deeper
 // plies never roll back and when the journal overflows into full copies.
-#include "Value/analysis_undo.h"
+#include "eval/analysis_undo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "AI/alphabeta.h"
-#include "Value/analysis.h"
+#include "search/alphabeta.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/random_stones.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -1,4 +1,4 @@
-#include "Value/analysis_undo.h"
+#include "eval/analysis_undo.h"
 
 namespace kestrelon {
 

@@ -1,4 +1,4 @@
-#include "AI/candidates.h"
+#include "search/candidates.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Value/combo_values.h"
+#include "eval/combo_values.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "AI/candidates.h"
-#include "Value/combo_values.h"
+#include "search/candidates.h"
+#include "eval/combo_values.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -1,4 +1,4 @@
-#include "AI/alphabeta.h"
+#include "search/alphabeta.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AI/candidates.h"
-#include "AI/tt.h"
-#include "Value/analysis.h"
+#include "search/candidates.h"
+#include "search/tt.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/random_stones.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/analysis_state.h"
 
 namespace kestrelon {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Value/analysis.h"
-#include "Value/patterns.h"
-#include "Value/rules.h"
+#include "eval/analysis.h"
+#include "eval/patterns.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

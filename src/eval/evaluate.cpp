@@ -1,4 +1,4 @@
-#include "Value/evaluate.h"
+#include "eval/evaluate.h"
 
 #include <array>
 #include <bit>
@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Value/analysis.h"
-#include "Value/combo_values.h"
-#include "Value/patterns.h"
-#include "Value/rules.h"
+#include "eval/analysis.h"
+#include "eval/combo_values.h"
+#include "eval/patterns.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/simd.h"
 

@@ -1,4 +1,4 @@
-#include "Value/patterns.h"
+#include "eval/patterns.h"
 
 #include <gtest/gtest.h>
 

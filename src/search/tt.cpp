@@ -1,4 +1,4 @@
-#include "AI/tt.h"
+#include "search/tt.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "AI/candidates.h"
+#include "search/candidates.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "Value/combo_values.h"
+#include "eval/combo_values.h"
 #include "core/engine_state.h"
 #include "core/simd.h"
 

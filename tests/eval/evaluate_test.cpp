@@ -1,4 +1,4 @@
-#include "Value/evaluate.h"
+#include "eval/evaluate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

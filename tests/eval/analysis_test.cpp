@@ -1,4 +1,4 @@
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Value/patterns.h"
-#include "Value/rules.h"
+#include "eval/patterns.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/renju_cases.h"

@@ -1,15 +1,15 @@
-#include "AI/alphabeta.h"
+#include "search/alphabeta.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
 
-#include "AI/candidates.h"
-#include "AI/tt.h"
-#include "Value/analysis.h"
-#include "Value/analysis_undo.h"
-#include "Value/evaluate.h"
+#include "search/candidates.h"
+#include "search/tt.h"
+#include "eval/analysis.h"
+#include "eval/analysis_undo.h"
+#include "eval/evaluate.h"
 #include "core/engine_state.h"
 
 namespace kestrelon {

@@ -1,4 +1,4 @@
-#include "Value/analysis.h"
+#include "eval/analysis.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Value/analysis_undo.h"
-#include "Value/patterns.h"
-#include "Value/rules.h"
+#include "eval/analysis_undo.h"
+#include "eval/patterns.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/simd.h"
 

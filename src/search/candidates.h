@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Value/rules.h"
+#include "eval/rules.h"
 #include "core/types.h"
 
 namespace kestrelon {

@@ -1,4 +1,4 @@
-#include "Value/combo_values.h"
+#include "eval/combo_values.h"
 
 namespace kestrelon {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Value/analysis.h"
-#include "Value/combo_values.h"
-#include "Value/evaluate.h"
-#include "Value/rules.h"
+#include "eval/analysis.h"
+#include "eval/combo_values.h"
+#include "eval/evaluate.h"
+#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "support/board_text.h"
 

@@ -1,4 +1,4 @@
-#include "Value/rules.h"
+#include "eval/rules.h"
 
 #include <gtest/gtest.h>
 
