@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/analysis.h"
 #include "core/engine_state.h"
+#include "eval/analysis.h"
 
 namespace kestrelon {
 namespace {

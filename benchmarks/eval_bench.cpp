@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "eval/analysis.h"
 #include "eval/evaluate.h"
-#include "core/engine_state.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

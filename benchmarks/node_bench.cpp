@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "search/candidates.h"
+#include "core/engine_state.h"
 #include "eval/analysis.h"
 #include "eval/analysis_undo.h"
 #include "eval/evaluate.h"
-#include "core/engine_state.h"
+#include "search/candidates.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/rules.h"
 #include "core/engine_state.h"
+#include "eval/rules.h"
 
 namespace kestrelon {
 namespace {

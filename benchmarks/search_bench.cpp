@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "search/alphabeta.h"
 #include "core/engine_state.h"
+#include "search/alphabeta.h"
 #include "support/board_text.h"
 #include "support/search_setup.h"
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/tt.h"
 #include "core/platform_input.h"
 #include "protocol/loop.h"
+#include "search/tt.h"
 #include "think/bench.h"
 #include "think/think.h"
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/engine_state.h"
+#include "core/simd.h"
 #include "eval/analysis_undo.h"
 #include "eval/patterns.h"
 #include "eval/rules.h"
-#include "core/engine_state.h"
-#include "core/simd.h"
 
 namespace kestrelon {
 

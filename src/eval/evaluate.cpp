@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/engine_state.h"
+#include "core/simd.h"
 #include "eval/analysis.h"
 #include "eval/combo_values.h"
 #include "eval/patterns.h"
 #include "eval/rules.h"
-#include "core/engine_state.h"
-#include "core/simd.h"
 
 namespace kestrelon {
 

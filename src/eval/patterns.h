@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "eval/rules.h"
 #include "core/analysis_state.h"
+#include "eval/rules.h"
 
 namespace kestrelon {
 

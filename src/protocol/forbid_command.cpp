@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/line_board.h"
 #include "core/output.h"
+#include "eval/rules.h"
 
 namespace kestrelon {
 

@@ -1,9 +1,9 @@
 #include "protocol/game_record.h"
 
-#include "search/tt.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "protocol/number_text.h"
+#include "search/tt.h"
 #include "think/think.h"
 
 namespace kestrelon {

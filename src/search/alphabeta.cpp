@@ -5,12 +5,12 @@
 #include <cmath>
 #include <utility>
 
-#include "search/candidates.h"
-#include "search/tt.h"
+#include "core/engine_state.h"
 #include "eval/analysis.h"
 #include "eval/analysis_undo.h"
 #include "eval/evaluate.h"
-#include "core/engine_state.h"
+#include "search/candidates.h"
+#include "search/tt.h"
 
 namespace kestrelon {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "eval/combo_values.h"
 #include "core/engine_state.h"
 #include "core/simd.h"
+#include "eval/combo_values.h"
 
 namespace kestrelon {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "eval/rules.h"
 #include "core/types.h"
+#include "eval/rules.h"
 
 namespace kestrelon {
 

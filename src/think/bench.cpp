@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/tt.h"
 #include "core/clock.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "core/platform.h"
 #include "core/random.h"
+#include "search/tt.h"
 #include "think/driver.h"
 #include "think/think.h"
 

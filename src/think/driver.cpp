@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/alphabeta.h"
-#include "search/tt.h"
-#include "eval/analysis.h"
 #include "core/clock.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "core/platform.h"
+#include "eval/analysis.h"
+#include "search/alphabeta.h"
+#include "search/tt.h"
 #include "think/fallback.h"
 #include "think/root_defence.h"
 #include "threat/vcf.h"

@@ -1,10 +1,10 @@
 #include "think/fallback.h"
 
+#include "core/engine_state.h"
+#include "core/random.h"
 #include "eval/analysis.h"
 #include "eval/patterns.h"
 #include "eval/rules.h"
-#include "core/engine_state.h"
-#include "core/random.h"
 
 namespace kestrelon {
 

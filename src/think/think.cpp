@@ -1,9 +1,9 @@
 #include "think/think.h"
 
-#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "core/platform.h"
+#include "eval/analysis.h"
 #include "think/driver.h"
 
 namespace kestrelon {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "eval/rules.h"
 #include "core/line_board.h"
+#include "eval/rules.h"
 
 namespace kestrelon {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "eval/analysis.h"
 #include "core/engine_state.h"
+#include "eval/analysis.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "eval/analysis.h"
 #include "eval/patterns.h"
 #include "eval/rules.h"
-#include "core/engine_state.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "search/alphabeta.h"
-#include "eval/analysis.h"
 #include "core/engine_state.h"
+#include "eval/analysis.h"
+#include "search/alphabeta.h"
 #include "support/board_text.h"
 #include "support/random_stones.h"
 #include "support/search_setup.h"

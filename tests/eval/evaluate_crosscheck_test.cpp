@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
 #include "eval/analysis.h"
 #include "eval/combo_values.h"
 #include "eval/evaluate.h"
 #include "eval/rules.h"
-#include "core/engine_state.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

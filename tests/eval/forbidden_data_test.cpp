@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/rules.h"
 #include "core/engine_state.h"
+#include "eval/rules.h"
 #include "support/board_text.h"
 #include "support/renju_cases.h"
 

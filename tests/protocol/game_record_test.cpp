@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "search/tt.h"
 #include "core/engine_state.h"
+#include "search/tt.h"
 #include "text_files.h"
 
 namespace kestrelon {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "eval/rules.h"
 #include "core/engine_state.h"
 #include "core/line_board.h"
+#include "eval/rules.h"
 #include "support/engine_process.h"
 #include "threat/vcf.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_state.h"
+#include "eval/analysis.h"
 #include "search/candidates.h"
 #include "search/tt.h"
-#include "eval/analysis.h"
-#include "core/engine_state.h"
 #include "support/board_text.h"
 #include "support/random_stones.h"
 #include "support/search_setup.h"

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "search/candidates.h"
-#include "eval/combo_values.h"
 #include "core/engine_state.h"
+#include "eval/combo_values.h"
+#include "search/candidates.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

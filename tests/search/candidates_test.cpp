@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/combo_values.h"
 #include "core/engine_state.h"
+#include "eval/combo_values.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

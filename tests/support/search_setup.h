@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "search/tt.h"
-#include "eval/analysis.h"
 #include "core/engine_state.h"
 #include "core/random.h"
+#include "eval/analysis.h"
+#include "search/tt.h"
 #include "think/driver.h"
 
 namespace kestrelon::test {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "eval/analysis.h"
 #include "core/engine_state.h"
+#include "eval/analysis.h"
 #include "support/board_text.h"
 
 namespace kestrelon {

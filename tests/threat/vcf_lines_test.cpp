@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "eval/rules.h"
 #include "core/engine_state.h"
+#include "eval/rules.h"
 #include "support/board_text.h"
 #include "threat/vcf.h"
 
