@@ -95,24 +95,25 @@ class EngineProcess:
                 return line.strip()
 
     def close(self, grace=2.0):
-        """END, then a kill if the engine has not exited within `grace`
-        seconds. A thinking engine drops END, so YXSTOP goes first."""
-        if self.process.poll() is None:
-            for line in ("YXSTOP", "END"):
-                try:
-                    self.process.stdin.write(line + "\n")
-                    self.process.stdin.flush()
-                except (OSError, ValueError):
-                    break
+        """YXSTOP and END (a thinking engine drops END), the end of its
+        input, then a kill if it has not exited within `grace` seconds."""
+        for line in ("YXSTOP", "END"):
             try:
-                self.process.stdin.close()
+                self.process.stdin.write(line + "\n")
+                self.process.stdin.flush()
             except (OSError, ValueError):
-                pass
-            try:
-                self.process.wait(timeout=grace)
-            except subprocess.TimeoutExpired:
-                self.kill()
+                break
+        try:
+            self.process.stdin.close()
+        except (OSError, ValueError):
+            pass
+        try:
+            self.process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            self.kill()
         self.reader.join(timeout=grace)
+        if not self.reader.is_alive():
+            self.process.stdout.close()
 
     def kill(self):
         if self.process.poll() is None:

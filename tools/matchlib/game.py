@@ -61,31 +61,48 @@ def parse_move(text):
     return Point(int(m.group(1)), int(m.group(2))) if m else None
 
 
-class _Side:
+class Side:
+    """One engine in one game: its process, colour and clock."""
+
     def __init__(self, spec, colour):
         self.spec = spec
         self.colour = colour
         self.engine = None
         self.used_ms = 0
-        self.asked = False  # has had a move request in this game
-        self.log = []
+        self.asked = False  # has had a move request (BOARD, BEGIN or TURN)
+        self.log = []  # ('>' sent | '<' read, line), for the report of a loss
 
 
-def _lost(record, side, ending, detail):
-    record.winner = side.colour.other()
-    record.ending = ending
-    record.detail = detail
-    record.loser_lines = side.log[-12:]
+class Loss(Exception):
+    """`side` loses the game; `move`, when given, is the losing move itself
+    (a foul), which the record keeps."""
+
+    def __init__(self, side, ending, detail, move=None):
+        super().__init__(detail)
+        self.side, self.ending, self.detail, self.move = side, ending, detail, move
+
+
+def _finish_lost(record, loss):
+    if loss.move is not None:
+        record.moves.append(loss.move)
+    record.winner = loss.side.colour.other()
+    record.ending = loss.ending
+    record.detail = loss.detail
+    record.loser_lines = loss.side.log[-12:]
     return record
 
 
 def _start(side, settings):
-    side.engine = EngineProcess(side.spec, side.log)
-    side.engine.send(f"START {settings.size}")
-    deadline = time.monotonic() + settings.start_timeout_ms / 1000
-    reply = side.engine.answer(deadline)
+    try:
+        side.engine = EngineProcess(side.spec, side.log)
+        side.engine.send(f"START {settings.size}")
+        reply = side.engine.answer(time.monotonic() + settings.start_timeout_ms / 1000)
+    except EngineTimeout:
+        raise Loss(side, Ending.REFUSED, "no OK to START in time") from None
+    except EngineGone as error:
+        raise Loss(side, Ending.REFUSED, str(error)) from None
     if reply.upper() != "OK":
-        raise EngineGone(f"answered START with {reply!r}")
+        raise Loss(side, Ending.REFUSED, f"answered START with {reply!r}")
     for line in (f"INFO timeout_turn {settings.turn_ms}", f"INFO timeout_match {settings.match_ms}",
                  f"INFO max_memory {MAX_MEMORY_BYTES}", "INFO game_type 1", f"INFO rule {int(settings.rule)}"):
         side.engine.send(line)
@@ -93,69 +110,115 @@ def _start(side, settings):
         side.engine.send(line)
 
 
-def _request(side, board_moves, settings):
-    """Send the move request: BOARD with every stone for an engine's first
-    request (BEGIN on an empty board), TURN with the last move after."""
-    if settings.match_ms > 0:
-        side.engine.send(f"INFO time_left {settings.match_ms - side.used_ms}")
-    if side.asked:
-        side.engine.send(f"TURN {board_moves[-1].point}")
-    elif not board_moves:
-        side.engine.send("BEGIN")
-    else:
-        side.engine.send("BOARD")
-        for i, move in enumerate(board_moves):
-            colour = Stone.BLACK if i % 2 == 0 else Stone.WHITE
-            side.engine.send(f"{move.point},{1 if colour is side.colour else 2}")
-        side.engine.send("DONE")
-    side.asked = True
+def timed_answer(side, settings, request_lines):
+    """Sends INFO time_left (under a match limit) and the request, reads the
+    answer line and charges its time to `side`. Returns (answer, ms); a
+    Loss when the answer is late, or never comes."""
+    try:
+        if settings.match_ms > 0:
+            side.engine.send(f"INFO time_left {settings.match_ms - side.used_ms}")
+        started = time.monotonic()
+        for line in request_lines:
+            side.engine.send(line)
+        answer = side.engine.answer(started + _allowed_ms(side, settings) / 1000)
+    except EngineTimeout:
+        if settings.match_ms > 0 and settings.match_ms - side.used_ms < settings.turn_ms:
+            raise Loss(side, Ending.MATCH_TIME, "no answer within the match time left") from None
+        raise Loss(side, Ending.TURN_TIME, "no answer in time") from None
+    except EngineGone as error:
+        raise Loss(side, Ending.CRASH, str(error)) from None
+    elapsed_ms = round((time.monotonic() - started) * 1000)
+    if elapsed_ms > settings.turn_ms + settings.tolerance_ms:
+        raise Loss(side, Ending.TURN_TIME, f"took {elapsed_ms} ms")
+    side.used_ms += elapsed_ms
+    if settings.match_ms > 0 and side.used_ms > settings.match_ms + settings.tolerance_ms:
+        raise Loss(side, Ending.MATCH_TIME, f"used {side.used_ms} ms of {settings.match_ms}")
+    return answer, elapsed_ms
 
 
-def _deadline_ms(side, settings):
+def _allowed_ms(side, settings):
+    """How long the referee waits: the turn limit, or the match time left
+    when less, and the tolerance beyond."""
     limit = settings.turn_ms
     if settings.match_ms > 0:
         limit = min(limit, settings.match_ms - side.used_ms)
     return max(limit, 0) + settings.tolerance_ms
 
 
-def _judge_move(board, side, point, elapsed_ms, settings):
-    """None when the move stands, else (ending, detail)."""
-    if elapsed_ms > settings.turn_ms + settings.tolerance_ms:
-        return Ending.TURN_TIME, f"took {elapsed_ms} ms"
-    if settings.match_ms > 0 and side.used_ms + elapsed_ms > settings.match_ms + settings.tolerance_ms:
-        return Ending.MATCH_TIME, f"used {side.used_ms + elapsed_ms} ms of {settings.match_ms}"
+def place_stone(board, side, point, colour, ms, rule):
+    """Checks and plays one stone of `side` in `colour`: a Loss when it is
+    off the board, on a stone, or a renju foul by black. Returns the
+    PlayedMove."""
     if not board.on_board(point.x, point.y):
-        return Ending.ILLEGAL, f"{point} is off the board"
+        raise Loss(side, Ending.ILLEGAL, f"{point} is off the board")
     if board.at(point.x, point.y) is not Stone.EMPTY:
-        return Ending.ILLEGAL, f"{point} is occupied"
-    return None
+        raise Loss(side, Ending.ILLEGAL, f"{point} is occupied")
+    move = PlayedMove(point, ms)
+    if rule is Rule.RENJU and colour is Stone.BLACK:
+        kind = forbidden_kind(board, point.x, point.y)
+        if kind is not Forbidden.NONE:
+            board.put(point.x, point.y, colour)
+            raise Loss(side, Ending.FOUL, f"{point} is forbidden ({kind.name.lower().replace('_', ' ')})", move)
+    board.put(point.x, point.y, colour)
+    return move
+
+
+def colour_to_move(record):
+    return Stone.BLACK if len(record.moves) % 2 == 0 else Stone.WHITE
+
+
+def board_request(side, moves):
+    """The lines of a move request: BOARD with every stone for an engine's
+    first request (BEGIN on an empty board), TURN with the last move after."""
+    if side.asked:
+        return [f"TURN {moves[-1].point}"]
+    side.asked = True
+    if not moves:
+        return ["BEGIN"]
+    lines = ["BOARD"]
+    for i, move in enumerate(moves):
+        colour = Stone.BLACK if i % 2 == 0 else Stone.WHITE
+        lines.append(f"{move.point},{1 if colour is side.colour else 2}")
+    return lines + ["DONE"]
 
 
 def play_game(black_spec, white_spec, opening, settings):
-    """Plays one game; `opening` holds the first stones in play order
-    (black, white, black, ...). Returns its GameRecord."""
-    sides = {Stone.BLACK: _Side(black_spec, Stone.BLACK), Stone.WHITE: _Side(white_spec, Stone.WHITE)}
-    record = GameRecord(black_spec.name, white_spec.name, settings.size)
+    """Plays one game from a fixed opening; `opening` holds the first stones
+    in play order (black, white, black, ...). Returns its GameRecord."""
+
+    def lay_down(board, record, sides, settings):
+        for i, point in enumerate(opening):
+            board.put(point.x, point.y, Stone.BLACK if i % 2 == 0 else Stone.WHITE)
+            record.moves.append(PlayedMove(point, 0))
+
+    return run_game(black_spec, white_spec, settings, lay_down)
+
+
+def run_game(first_spec, second_spec, settings, opening_stage):
+    """Starts both engines (the first as black, the second as white), lets
+    `opening_stage(board, record, sides, settings)` put the first stones
+    down, then plays the game out. The stage may swap the colours in
+    `sides` (a dict by colour), and raises a Loss when an engine loses in
+    it."""
+    sides = {Stone.BLACK: Side(first_spec, Stone.BLACK), Stone.WHITE: Side(second_spec, Stone.WHITE)}
+    record = GameRecord(first_spec.name, second_spec.name, settings.size)
     board = Board(settings.size)
-    for i, point in enumerate(opening):
-        board.put(point.x, point.y, Stone.BLACK if i % 2 == 0 else Stone.WHITE)
-        record.moves.append(PlayedMove(point, 0))
     try:
         for side in sides.values():
-            try:
-                _start(side, settings)
-            except (EngineGone, EngineTimeout) as error:
-                return _lost(record, side, Ending.REFUSED, str(error) or "no OK to START in time")
-        to_move = Stone.BLACK if len(opening) % 2 == 0 else Stone.WHITE
+            _start(side, settings)
+        opening_stage(board, record, sides, settings)
+        record.black_name = sides[Stone.BLACK].spec.name
+        record.white_name = sides[Stone.WHITE].spec.name
         while not board.full():
-            side = sides[to_move]
-            outcome = _play_one(board, record, side, settings)
-            if outcome is not None:
-                return outcome
-            to_move = to_move.other()
+            if _play_one(board, record, sides[colour_to_move(record)], settings):
+                return record
         record.winner = Stone.EMPTY
         record.ending = Ending.FULL_BOARD
         return record
+    except Loss as loss:
+        record.black_name = sides[Stone.BLACK].spec.name
+        record.white_name = sides[Stone.WHITE].spec.name
+        return _finish_lost(record, loss)
     finally:
         for side in sides.values():
             if side.engine is not None:
@@ -163,33 +226,14 @@ def play_game(black_spec, white_spec, opening, settings):
 
 
 def _play_one(board, record, side, settings):
-    """Asks `side` for a move and plays it; the finished record when the
-    game ends, else None."""
-    try:
-        _request(side, record.moves, settings)
-        started = time.monotonic()
-        answer = side.engine.answer(started + _deadline_ms(side, settings) / 1000)
-    except EngineTimeout:
-        return _lost(record, side, Ending.TURN_TIME, "no answer in time")
-    except EngineGone as error:
-        return _lost(record, side, Ending.CRASH, str(error))
-    elapsed_ms = round((time.monotonic() - started) * 1000)
+    """Asks `side` for a move and plays it; True when it wins the game."""
+    answer, ms = timed_answer(side, settings, board_request(side, record.moves))
     point = parse_move(answer)
     if point is None:
-        return _lost(record, side, Ending.ILLEGAL, f"answered {answer!r}")
-    verdict = _judge_move(board, side, point, elapsed_ms, settings)
-    if verdict is not None:
-        return _lost(record, side, *verdict)
-    side.used_ms += elapsed_ms
-    record.moves.append(PlayedMove(point, elapsed_ms))
-    if settings.rule is Rule.RENJU and side.colour is Stone.BLACK:
-        kind = forbidden_kind(board, point.x, point.y)
-        if kind is not Forbidden.NONE:
-            board.put(point.x, point.y, side.colour)
-            return _lost(record, side, Ending.FOUL, f"{point} is forbidden ({kind.name.lower().replace('_', ' ')})")
-    board.put(point.x, point.y, side.colour)
+        raise Loss(side, Ending.ILLEGAL, f"answered {answer!r}")
+    record.moves.append(place_stone(board, side, point, side.colour, ms, settings.rule))
     if makes_five(board, point.x, point.y, side.colour, settings.rule):
         record.winner = side.colour
         record.ending = Ending.FIVE
-        return record
-    return None
+        return True
+    return False

@@ -77,5 +77,5 @@ def format_elo(estimate):
         return "Elo: no games"
     if math.isinf(estimate.elo) or math.isinf(estimate.low) or math.isinf(estimate.high):
         return f"Elo: {estimate.elo:+.0f} (score {estimate.score:.3f}: the interval is unbounded)"
-    return (f"Elo: {estimate.elo:+.1f} +- {estimate.error:.1f} (95%: {estimate.low:+.1f} .. {estimate.high:+.1f}),"
-            f" score {estimate.score:.3f}")
+    return (f"Elo: {estimate.elo:+.1f} +- {estimate.error:.1f} (95%: {estimate.low:+.1f} .. {estimate.high:+.1f},"
+            f" from the score {estimate.score:.3f} and its per-game standard deviation)")
