@@ -2,11 +2,12 @@
 import os
 import unittest
 
-from referee_support import TEST_DATA
-from matchlib.board import Point, Stone
+from referee_support import TEST_DATA, TOOLS
+from matchlib.board import Board, Point, Rule, Stone, makes_five
 from matchlib.game import GameRecord, PlayedMove
 from matchlib.openings import OpeningError, format_opening, parse_opening, place_opening, read_openings
 from matchlib.psq import psq_text
+from matchlib.renju import Forbidden, forbidden_kind
 
 GOMOCUP_RECORD = os.path.join(TEST_DATA, "psq", "gomocup2023-renju-0_0_1_2.psq")
 
@@ -75,6 +76,33 @@ class Openings(unittest.TestCase):
                 read_openings(path, 15)
         finally:
             os.remove(path)
+
+
+
+class ShippedOpenings(unittest.TestCase):
+    """The openings files of tools/openings: enough distinct openings of 3 to
+    5 stones, none already decided, none with a black stone on a renju
+    forbidden point."""
+
+    FILES = [("freestyle-15.txt", Rule.FREESTYLE), ("renju-15.txt", Rule.RENJU)]
+
+    def test_each_file(self):
+        for name, rule in self.FILES:
+            with self.subTest(name):
+                openings = read_openings(os.path.join(TOOLS, "openings", name), 15)
+                self.assertGreaterEqual(len(openings), 100)
+                positions = set()
+                for points in openings:
+                    self.assertTrue(3 <= len(points) <= 5, points)
+                    board = Board(15)
+                    for i, p in enumerate(points):
+                        colour = Stone.BLACK if i % 2 == 0 else Stone.WHITE
+                        if rule is Rule.RENJU and colour is Stone.BLACK:
+                            self.assertIs(forbidden_kind(board, p.x, p.y), Forbidden.NONE, points)
+                        board.put(p.x, p.y, colour)
+                        self.assertFalse(makes_five(board, p.x, p.y, colour, rule), points)
+                    positions.add((frozenset(points[0::2]), frozenset(points[1::2])))
+                self.assertEqual(len(positions), len(openings), "an opening is listed twice")
 
 
 if __name__ == "__main__":
