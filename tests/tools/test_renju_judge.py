@@ -155,6 +155,16 @@ DRAWN = [
         "....X......",
         "....O......",
         "..........."], (4, 5), Forbidden.NONE),
+    ("a three whose only straight-four point makes a five elsewhere adds no threat", [
+        ".........",
+        "XXXX.....",
+        "....X....",
+        "..XX.....",
+        "....X....",
+        ".........",
+        "....O....",
+        ".........",
+        "........."], (4, 3), Forbidden.NONE),
 ]
 
 

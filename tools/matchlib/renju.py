@@ -10,7 +10,10 @@ not judge an engine with the engine's own code:
   into a straight four: four in a row with both ends empty and each end
   making exactly five; the three is real only if some such completing point
   is itself allowed to black (judged recursively, with the new stone on the
-  board; a point that makes a five is allowed, so it completes a three too);
+  board) and does not make a five already: such a point wins by the five of
+  another line, so the three adds no threat of its own (this arises only
+  when black leaves a four of its own unplayed, and agrees with the engine's
+  YXSHOWFORBID, which tools/forbid-crosscheck compares);
 - black wins with exactly five, so a five decides before any foul.
 """
 from enum import Enum
@@ -29,6 +32,11 @@ class Forbidden(Enum):
 
 def _black_length(board, x, y, dx, dy):
     return board.line_length(x, y, dx, dy, BLACK)
+
+
+def _makes_exact_five(board, x, y):
+    """With black at (x, y): exactly five in some line through it."""
+    return any(_black_length(board, x, y, dx, dy) == 5 for dx, dy in DIRECTIONS)
 
 
 def _five_points(board, x, y, dx, dy):
@@ -84,8 +92,9 @@ def _is_real_three(board, x, y, dx, dy):
         back, forward = board.run_through(x, y, dx, dy, BLACK)
         joined = -back <= t <= forward  # the new stone extends this line
         straight = joined and _is_straight_four(board, x, y, dx, dy)
+        five_elsewhere = straight and _makes_exact_five(board, qx, qy)
         board.clear(qx, qy)
-        if straight and forbidden_kind(board, qx, qy) is Forbidden.NONE:
+        if straight and not five_elsewhere and forbidden_kind(board, qx, qy) is Forbidden.NONE:
             return True
     return False
 
