@@ -1,5 +1,6 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/platform.h"
@@ -15,10 +16,6 @@ uint64_t drawKey() {
     uint64_t key = 0;
     for (int shift = 0; shift <= 60; shift += 15) key ^= uint64_t(randomDraw()) << shift;
     return key;
-}
-
-TranspositionBucket& bucketOf(uint64_t hash) {
-    return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
 }
 
 constexpr int PAGE_HELPERS = 4;
@@ -45,16 +42,33 @@ void initHashing() {
                        sizeof(engine.transpositionTable));
     }
     for (uint64_t& key : engine.zobristKeys) key = drawKey();
+    clearTable();
+}
+
+void clearTable() {
     // The table has static storage, so it starts zero; an untouched table is
     // already empty. Otherwise a new age empties it: entries keep their bytes
     // but read as empty. Only when the ages come round again is it zeroed for
-    // real, which makes every entry an empty one of age 0.
-    if (engine.tableTouched) {
-        engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
-        if (engine.tableAge == 0)
-            std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
-        engine.tableTouched = false;
-    }
+    // real, which makes every entry an empty one of age 0. The part above the
+    // buckets in use is zero already (setTableBuckets gave it back).
+    if (!engine.tableTouched) return;
+    engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
+    if (engine.tableAge == 0)
+        std::memset(engine.transpositionTable, 0,
+                    tableBucketsInUse() * sizeof(TranspositionBucket));
+    engine.tableTouched = false;
+}
+
+void setTableBuckets(uint64_t buckets) {
+    uint64_t used = 1;
+    while (used * 2 <= std::min(buckets, TABLE_BUCKETS)) used *= 2;
+    if (used == tableBucketsInUse()) return;
+    // The helpers that give the table its pages at process start must be
+    // done first, or they would give back pages released here.
+    finishPageFill(engine.tablePages, engine.transpositionTable, sizeof(engine.transpositionTable));
+    releasePages(engine.transpositionTable + used,
+                 (TABLE_BUCKETS - used) * sizeof(TranspositionBucket));
+    engine.tableBucketMask = used - 1;
 }
 
 uint64_t windowHash() {
@@ -69,6 +83,15 @@ uint64_t windowHash() {
                 hash ^= stoneKey(windowIndex(x, y, n), 1);
         }
     return hash;
+}
+
+int storedMove(uint64_t hash) {
+    const TranspositionBucket& bucket = bucketOf(hash);
+    for (const TranspositionEntry& stored : bucket.entry) {
+        const TranspositionEntry entry = liveEntry(stored);
+        if (entry.bound != BOUND_EMPTY && entry.key == hash) return entry.move;
+    }
+    return -1;
 }
 
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {

@@ -11,6 +11,7 @@
 #include "eval/analysis.h"
 #include "search/alphabeta.h"
 #include "search/tt.h"
+#include "think/detail_report.h"
 #include "think/fallback.h"
 #include "think/root_defence.h"
 #include "threat/vcf.h"
@@ -149,7 +150,7 @@ void prepareRoot(int side, bool threatened) {
     updateAnalysis();
     rootDefenceFilter(side, threatened);
     engine.bestResult = SearchResult{0, -1};
-    for (int i = 0; i < engine.multiBestCount; ++i)
+    for (int i = 0; i < rootListLength(); ++i)
         engine.rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
     engine.iteration = 0;
 }
@@ -170,13 +171,15 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     }
     const VcfResult threat = vcfSearch(true, -side, THREAT_DEPTH);
     prepareRoot(side, threat.isWin());
-    const int k = engine.multiBestCount;
+    const int k = rootListLength();
 
     SearchResult prev1{0, 0}, prev2{0, 0};
     int dLast = 0, dMax = 0;
     for (;;) {
         prev2 = prev1;
         prev1 = engine.bestResult;
+        reportIterationStart();
+        const int64_t nodesBefore = engine.nodeCount;
         const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1),
                                            -WIN_SCORE, WIN_SCORE, true, 0);
         engine.bestResult = res;
@@ -189,6 +192,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             writeIterationLine(res, n);
         else
             std::fflush(outputStream);
+        reportIteration(res, engine.nodeCount - nodesBefore);
 
         if (engine.searchAborted.load(relaxed)) break;
         dMax = std::max(dMax, engine.selectiveDepth);
@@ -199,10 +203,12 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             break;
         }
         if (++engine.iteration > engine.maxIterations) break;
+        if (engine.maxDepth > 0 && engine.iteration + 1 > engine.maxDepth) break;
     }
     engine.searchAborted.store(false, relaxed);
 
-    if (k > 0) writeBestList(k, n);
+    // YXNBEST reports its moves in its blocks; the list line is KVLBEST's.
+    if (k > 0 && engine.nbestCount == 0) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (engine.bestResult.move != -1) return engine.bestResult.move;
