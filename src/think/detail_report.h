@@ -13,7 +13,7 @@ namespace kestrelon {
 
 // The chance of winning that a value stands for, 0 .. 1: a proven win is 1, a
 // proven loss 0, and any other value v gives 1 / (1 + exp(-v / WINRATE_SCALE)).
-constexpr double WINRATE_SCALE = 400.0;
+constexpr double WINRATE_SCALE = 22.0;
 double winRate(int value);
 
 // A value as INFO EVAL writes it: the number, or +M<plies> / -M<plies> for a
