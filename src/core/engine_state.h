@@ -124,6 +124,7 @@ struct EngineState {
     // Set by the think thread for a request whose root moves are reported as
     // they are searched; null (the default, and the bench's) reports nothing.
     RootEventSink rootEventSink = nullptr;
+    int reportedBest = -1; // the root's best move as the live reports last named it, -1 for none
 
     // Zobrist keys and transposition table.
     uint64_t zobristKeys[2 * ZOBRIST_HALF] = {};

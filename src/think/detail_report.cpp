@@ -28,9 +28,6 @@ BoardPointText pointText(int move) {
     return point;
 }
 
-// The last best move the realtime lines named in this request, -1 for none.
-int reportedBest = -1;
-
 void writeRootEvent(RootEvent event, int move) {
     switch (event) {
     case RootEvent::Searching:
@@ -44,8 +41,8 @@ void writeRootEvent(RootEvent event, int move) {
         writeLine("MESSAGE REALTIME LOSE %s\n", pointText(move).text);
         break;
     case RootEvent::NewBest:
-        if (move == reportedBest) break;
-        reportedBest = move;
+        if (move == engine.reportedBest) break;
+        engine.reportedBest = move;
         writeLine("MESSAGE REALTIME BEST %s\n", pointText(move).text);
         break;
     }
@@ -120,7 +117,7 @@ int principalLine(int rootMove, int* line, int capacity) {
 }
 
 void beginDetailReports() {
-    reportedBest = -1;
+    engine.reportedBest = -1;
     engine.rootEventSink = engine.showDetail ? writeRootEvent : nullptr;
 }
 
