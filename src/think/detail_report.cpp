@@ -21,10 +21,10 @@ struct BoardPointText {
 };
 
 BoardPointText pointText(int move) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     BoardPointText point;
-    std::snprintf(point.text, sizeof point.text, "%d,%d", engine.windowX0 + move % n,
-                  engine.windowY0 + move / n);
+    std::snprintf(point.text, sizeof point.text, "%d,%d", worker().windowX0 + move % n,
+                  worker().windowY0 + move / n);
     return point;
 }
 
@@ -41,8 +41,8 @@ void writeRootEvent(RootEvent event, int move) {
         writeLine("MESSAGE REALTIME LOSE %s\n", pointText(move).text);
         break;
     case RootEvent::NewBest:
-        if (move == engine.reportedBest) break;
-        engine.reportedBest = move;
+        if (move == worker().reportedBest) break;
+        worker().reportedBest = move;
         writeLine("MESSAGE REALTIME BEST %s\n", pointText(move).text);
         break;
     }
@@ -70,13 +70,13 @@ void writeBlock(const BlockFigures& figures, int move, int value) {
         used += std::size_t(written);
     }
     const int64_t ms = figures.elapsedMs;
-    const long long speed = ms > 0 ? (long long)(engine.nodeCount * 1000 / ms) : 0;
+    const long long speed = ms > 0 ? (long long)(worker().nodeCount * 1000 / ms) : 0;
     writeLine("INFO PV %d\nINFO NUMPV %d\nINFO DEPTH %d\nINFO SELDEPTH %d\nINFO NODES %lld\n"
               "INFO TOTALNODES %lld\nINFO TOTALTIME %lld\nINFO SPEED %lld\nINFO EVAL %s\n"
               "INFO WINRATE %.4f\nINFO BESTLINE %s\nINFO PV DONE\n",
-              figures.rank, figures.count, figures.depth, engine.selectiveDepth,
-              (long long)figures.iterationNodes, (long long)engine.nodeCount, (long long)ms, speed,
-              eval, winRate(value), moves);
+              figures.rank, figures.count, figures.depth, worker().selectiveDepth,
+              (long long)figures.iterationNodes, (long long)worker().nodeCount, (long long)ms,
+              speed, eval, winRate(value), moves);
 }
 
 } // namespace
@@ -97,10 +97,10 @@ void evalText(int value, char* text, std::size_t size) {
 }
 
 int principalLine(int rootMove, int* line, int capacity) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     bool taken[MAX_CELLS] = {};
-    uint64_t hash = engine.positionHash;
-    int stones = engine.windowStones;
+    uint64_t hash = worker().positionHash;
+    int stones = worker().windowStones;
     int length = 0;
     int move = rootMove;
     while (length < capacity) {
@@ -111,14 +111,14 @@ int principalLine(int rootMove, int* line, int capacity) {
         move = storedMove(hash);
         if (move < 0 || move >= n * n || taken[move]) break;
         const WindowPoint point = windowPointOf(move, n);
-        if (engine.windowBoard[point.x][point.y] != EMPTY) break;
+        if (worker().windowBoard[point.x][point.y] != EMPTY) break;
     }
     return length;
 }
 
 void beginDetailReports() {
-    engine.reportedBest = -1;
-    engine.rootEventSink = engine.showDetail ? writeRootEvent : nullptr;
+    worker().reportedBest = -1;
+    worker().rootEventSink = engine.showDetail ? writeRootEvent : nullptr;
 }
 
 void reportIterationStart() {
@@ -130,14 +130,14 @@ void reportIteration(const SearchResult& result, int64_t iterationNodes) {
     const int64_t ms = nowMs() - engine.reportStart;
     if (engine.nbestCount == 0) {
         if (result.move < 0) return;
-        writeBlock({0, 1, engine.iteration + 1, iterationNodes, ms}, result.move, result.value);
+        writeBlock({0, 1, worker().iteration + 1, iterationNodes, ms}, result.move, result.value);
         return;
     }
     const int k = rootListLength();
     int count = 0;
-    while (count < k && engine.rootBestList[count].move >= 0) ++count;
+    while (count < k && worker().rootBestList[count].move >= 0) ++count;
     for (int i = 0; i < count; ++i) {
-        const RootBestEntry& entry = engine.rootBestList[i];
+        const RootBestEntry& entry = worker().rootBestList[i];
         writeBlock({i, count, entry.iteration + 1, iterationNodes, ms}, entry.move, entry.value);
     }
 }

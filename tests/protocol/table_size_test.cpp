@@ -71,7 +71,7 @@ TEST(TableSize, ASmallerTableKeepsTheEntriesOfItsBucketsAndEmptiesTheRest) {
     setTableBuckets(TABLE_BUCKETS);
     const uint64_t low = 5, high = TABLE_BUCKETS - 3; // a bucket kept, one given back
     for (uint64_t hash : {low, high}) {
-        engine.positionHash = hash;
+        worker().positionHash = hash;
         engine.stopRequest.store(STOP_NONE);
         storeEntry(42, 7, BOUND_EXACT, 3, 30);
         ASSERT_EQ(storedMove(hash), 7);
@@ -83,7 +83,7 @@ TEST(TableSize, ASmallerTableKeepsTheEntriesOfItsBucketsAndEmptiesTheRest) {
     // Given back and taken again: it reads as empty.
     setTableBuckets(TABLE_BUCKETS);
     EXPECT_EQ(storedMove(high), -1);
-    EXPECT_EQ(engine.transpositionTable[high].entry[0].key, 0u);
+    EXPECT_EQ(readEntry(engine.transpositionTable[high].entry[0]).key, 0u);
     EXPECT_EQ(storedMove(low), 7);
     // YXHASHCLEAR's clear empties the part in use.
     clearTable();

@@ -47,25 +47,25 @@ class PrincipalLine : public ::testing::Test {
   protected:
     void SetUp() override {
         initHashing();
-        engine.windowSide = 15;
-        engine.windowX0 = engine.windowY0 = 0;
-        for (auto& column : engine.windowBoard)
+        worker().windowSide = 15;
+        worker().windowX0 = worker().windowY0 = 0;
+        for (auto& column : worker().windowBoard)
             for (int& cell : column) cell = EMPTY;
-        engine.windowBoard[7][7] = BLACK;
-        engine.windowStones = 1;
-        engine.positionHash = windowHash();
+        worker().windowBoard[7][7] = BLACK;
+        worker().windowStones = 1;
+        worker().positionHash = windowHash();
         engine.stopRequest.store(STOP_NONE);
     }
 
     // Stores `next` as the table's move for the position after `moves`.
     void storeAfter(std::initializer_list<int> moves, int next) {
         uint64_t hash = windowHash();
-        int stones = engine.windowStones;
+        int stones = worker().windowStones;
         for (int move : moves) hash ^= stoneKey(move, stones++ % 2);
-        const uint64_t saved = engine.positionHash;
-        engine.positionHash = hash;
+        const uint64_t saved = worker().positionHash;
+        worker().positionHash = hash;
         storeEntry(5, next, BOUND_EXACT, 3, 30);
-        engine.positionHash = saved;
+        worker().positionHash = saved;
     }
 
     std::vector<int> lineOf(int rootMove, int capacity = 32) {
