@@ -85,7 +85,10 @@ WindowCut loadBenchPosition(const BenchPosition& position) {
     engine.staticWindow = 1;
     engine.computeVcf = 1;
     engine.multiBestCount = 0;
+    engine.nbestCount = 0;
     engine.maxNode = 0;
+    engine.maxDepth = 0;
+    worker().rootEventSink = nullptr;
     // So large that only the iteration count ends the search.
     engine.timeLeft = engine.timeoutTurn = int64_t(1) << 40;
     engine.moveCount = parseMoves(position.moves);
@@ -107,11 +110,11 @@ namespace {
 // may end it.
 BenchOutcome searchPosition(const BenchPosition& position) {
     const WindowCut cut = loadBenchPosition(position);
-    engine.deepeningTimeUp = 0;
+    worker().deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     const int r = searchDriver(position.maxIterations, ROOT_WIDTH_REFERENCE, 1, 1);
     const WindowPoint point = windowPointOf(r, cut.side);
-    return {cut.x0 + point.x, cut.y0 + point.y, engine.nodeCount};
+    return {cut.x0 + point.x, cut.y0 + point.y, worker().nodeCount};
 }
 
 std::atomic<bool> benchDone{false};
