@@ -54,7 +54,7 @@ def elo_from_score(s):
         return -math.inf
     if s >= 1:
         return math.inf
-    return -400 * math.log10(1 / s - 1)
+    return -400 * math.log10(1 / s - 1) + 0.0  # + 0.0: no -0.0 for an even score
 
 
 @dataclass(frozen=True)
