@@ -12,7 +12,7 @@
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
 #include "protocol/settings.h"
-#include "protocol/table_size.h"
+#include "protocol/show_info.h"
 #include "search/tt.h"
 
 namespace kestrelon {
