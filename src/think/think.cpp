@@ -5,6 +5,8 @@
 #include "core/platform.h"
 #include "eval/analysis.h"
 #include "think/driver.h"
+#include "think/fallback.h"
+#include "think/legal_points.h"
 
 namespace kestrelon {
 
@@ -34,17 +36,20 @@ void loadWindow(const WindowCut& cut) {
 
 namespace {
 
-// A search never returns an index off the window; should it, the first free
-// board point keeps the answer legal.
-bool firstFreePoint(int& x, int& y) {
-    for (y = 0; y < engine.boardSize; ++y)
-        for (x = 0; x < engine.boardSize; ++x) {
-            bool used = false;
-            for (int i = 0; i < engine.moveCount && !used; ++i)
-                used = engine.gameMoves[i] == moveCode(x, y);
-            if (!used) return true;
-        }
-    return false;
+// Every path to the answer keeps clear of forbidden points; this last check
+// stands beside them, so that a fault in one of them (a search or threat
+// answer on a point the analysis did not see as forbidden) costs a weaker
+// move, never a lost game. The fallback chooser judges every point itself.
+int legalWindowAnswer(int r) {
+    const int n = engine.windowSide;
+    if (r < 0 || r >= n * n) return r;
+    PointJudge judge;
+    judgeWindow(judge, engine.windowStones % 2 == 0 ? BLACK : WHITE);
+    const WindowPoint point = windowPointOf(r, n);
+    if (legalOnWindow(judge, point.x, point.y)) return r;
+    writeLine("MESSAGE Forbidden point %d,%d replaced\n", engine.windowX0 + point.x,
+              engine.windowY0 + point.y);
+    return fallbackMove();
 }
 
 } // namespace
@@ -79,14 +84,15 @@ void thinkThread() {
     }
     WindowCut cut = cutWindow();
     loadWindow(cut);
-    int r = searchEntry();
+    const int r = legalWindowAnswer(searchEntry());
     const int n = cut.side;
     if (r >= 0 && r < n * n) {
         answerMove(cut.x0 + r % n, cut.y0 + r / n);
         return;
     }
+    // Only a full window leaves no answer on it: the rest of the board has one.
     int x = 0, y = 0;
-    if (firstFreePoint(x, y))
+    if (firstLegalBoardPoint(x, y))
         answerMove(x, y);
     else
         engine.thinking.store(0, std::memory_order_release);
