@@ -17,6 +17,7 @@
 #include "core/analysis_state.h"
 #include "core/line_board.h"
 #include "core/platform.h"
+#include "core/think_request.h"
 #include "core/transposition.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
@@ -84,6 +85,9 @@ struct EngineState {
     int64_t nodeCount = 0;
     int nodeLimitHit = 0;
     std::mutex stateMutex;
+    // What the think thread is asked for; written by the loop before the
+    // thread is woken, so handing the task publishes it.
+    ThinkRequest request;
     // Started once (at process start, or by the first request that needs
     // them) and parked between moves.
     ParkedThread thinkWorker;

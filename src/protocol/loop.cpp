@@ -11,6 +11,7 @@
 #include "protocol/forbid_command.h"
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
+#include "protocol/search_commands.h"
 #include "protocol/settings.h"
 
 namespace kestrelon {
@@ -34,6 +35,7 @@ bool commandWord(const char* line, char (&word)[LINE_CAPACITY]) {
 // timer's and the search entry's; requestStop never lowers the timer's 2.
 void raiseStop() {
     std::lock_guard<std::mutex> lock(engine.stateMutex);
+    engine.request.stopAsked.store(true, std::memory_order_release);
     requestStop();
 }
 
@@ -65,6 +67,9 @@ constexpr Command COMMANDS[] = {
     {"KVLBEST", kvlbestCommand},
     {"ABOUT", [](const char*) { aboutCommand(); }},
     {"YXSHOWFORBID", [](const char*) { showForbidCommand(); }},
+    {"YXSEARCHDEFEND", [](const char*) { searchDefendCommand(); }},
+    {"YXBALANCEONE", balanceOneCommand},
+    {"YXBALANCETWO", balanceTwoCommand},
 };
 
 // The manager has gone. A search still running would otherwise use its full
@@ -101,6 +106,8 @@ LoopStep dispatchLine(const char* line, std::FILE* input) {
     if (std::strcmp(word, "END") == 0) return LoopStep::Exit;
     if (std::strcmp(word, "BOARD") == 0)
         return boardCommand(input) ? LoopStep::Continue : LoopStep::Exit;
+    if (std::strcmp(word, "SWAP2BOARD") == 0)
+        return swap2BoardCommand(input) ? LoopStep::Continue : LoopStep::Exit;
     for (const Command& command : COMMANDS)
         if (std::strcmp(word, command.word) == 0) {
             command.run(line);

@@ -202,7 +202,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     }
     engine.searchAborted.store(false, relaxed);
 
-    if (k > 0) writeBestList(k, n);
+    if (k > 0 && !engine.request.quietBestList) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (engine.bestResult.move != -1) return engine.bestResult.move;

@@ -1,7 +1,9 @@
 #include "think/legal_points.h"
 
 #include "core/engine_state.h"
+#include "core/output.h"
 #include "eval/rules.h"
+#include "think/fallback.h"
 
 namespace kestrelon {
 
@@ -45,6 +47,18 @@ bool isForbidden(PointJudge& judge, int x, int y) {
 
 bool legalOnWindow(PointJudge& judge, int x, int y) {
     return engine.windowBoard[x][y] == EMPTY && !isForbidden(judge, x, y);
+}
+
+int legalWindowAnswer(int r) {
+    const int n = engine.windowSide;
+    if (r < 0 || r >= n * n) return r;
+    PointJudge judge;
+    judgeWindow(judge, engine.windowStones % 2 == 0 ? BLACK : WHITE);
+    const WindowPoint point = windowPointOf(r, n);
+    if (legalOnWindow(judge, point.x, point.y)) return r;
+    writeLine("MESSAGE Forbidden point %d,%d replaced\n", engine.windowX0 + point.x,
+              engine.windowY0 + point.y);
+    return fallbackMove();
 }
 
 bool firstLegalBoardPoint(int& x, int& y) {

@@ -30,6 +30,14 @@ bool isForbidden(PointJudge& judge, int x, int y);
 // Empty on the window and not forbidden to `mover`.
 bool legalOnWindow(PointJudge& judge, int x, int y);
 
+// A search's answer r (a window index) when it is legal for the side to move
+// of the window, else the fallback chooser's move, which is; a full window's
+// n * n stays as it is. Every path to the answer keeps clear of forbidden
+// points; this check stands beside them, so that a fault in one of them (a
+// search or threat answer on a point the analysis did not see as forbidden)
+// costs a weaker move, never a game lost by a foul.
+int legalWindowAnswer(int r);
+
 // The first point in board order (row by row) that is free in the record and
 // legal for the side to move; the first free point when every free one is
 // forbidden (a forced foul). False on a full board.

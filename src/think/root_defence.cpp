@@ -3,6 +3,7 @@
 #include "think/root_defence.h"
 
 #include "core/engine_state.h"
+#include "think/defend.h"
 #include "think/legal_points.h"
 #include "threat/vcf.h"
 
@@ -46,6 +47,7 @@ void rootDefenceFilter(int side, bool threatened) {
         engine.rootAllowed[x][y] = 1;
         ++engine.rootAllowedCount;
     }
+    if (engine.request.task == ThinkTask::Defend) restrictToThreatStops(side);
 }
 
 } // namespace kestrelon

@@ -4,9 +4,10 @@
 #include "core/output.h"
 #include "core/platform.h"
 #include "eval/analysis.h"
+#include "think/balance.h"
 #include "think/driver.h"
-#include "think/fallback.h"
 #include "think/legal_points.h"
+#include "think/swap2.h"
 
 namespace kestrelon {
 
@@ -34,32 +35,19 @@ void loadWindow(const WindowCut& cut) {
     engine.windowStones = engine.moveCount;
 }
 
-namespace {
-
-// Every path to the answer keeps clear of forbidden points; this last check
-// stands beside them, so that a fault in one of them (a search or threat
-// answer on a point the analysis did not see as forbidden) costs a weaker
-// move, never a lost game. The fallback chooser judges every point itself.
-int legalWindowAnswer(int r) {
-    const int n = engine.windowSide;
-    if (r < 0 || r >= n * n) return r;
-    PointJudge judge;
-    judgeWindow(judge, engine.windowStones % 2 == 0 ? BLACK : WHITE);
-    const WindowPoint point = windowPointOf(r, n);
-    if (legalOnWindow(judge, point.x, point.y)) return r;
-    writeLine("MESSAGE Forbidden point %d,%d replaced\n", engine.windowX0 + point.x,
-              engine.windowY0 + point.y);
-    return fallbackMove();
-}
-
-} // namespace
-
 void startThinkThreads() {
     startParkedThread(engine.thinkWorker, thinkThread, THINK_STACK_BYTES);
     startTimerThread();
 }
 
 void requestMove() {
+    requestThink(ThinkTask::Move, 0);
+}
+
+void requestThink(ThinkTask task, int bias) {
+    engine.request.task = task;
+    engine.request.bias = bias;
+    engine.request.stopAsked.store(false, std::memory_order_relaxed);
     // Raised here, before the thread is woken: a YXSTOP or any other command
     // read in the moment before the thread runs must already see the engine
     // busy. The stop flag is cleared first, here and not when the search
@@ -77,7 +65,19 @@ void requestMove() {
 void thinkThread() {
     engine.timeBudget.store(base15(), std::memory_order_relaxed);
     engine.thinking.store(1, std::memory_order_relaxed);
+    switch (engine.request.task) {
+    case ThinkTask::BalanceOne:
+    case ThinkTask::BalanceTwo:
+        return balanceTask();
+    case ThinkTask::Swap2:
+        return swap2Task();
+    case ThinkTask::Move:
+    case ThinkTask::Defend:
+        return moveTask();
+    }
+}
 
+void moveTask() {
     if (engine.moveCount == 0) {
         answerMove(engine.boardSize / 2, engine.boardSize / 2);
         return;
@@ -96,6 +96,13 @@ void thinkThread() {
         answerMove(x, y);
     else
         engine.thinking.store(0, std::memory_order_release);
+}
+
+void answerText(const char* text) {
+    engine.answerInFlight.store(true, std::memory_order_relaxed);
+    engine.thinking.store(0, std::memory_order_release);
+    writeLine("%s\n", text);
+    engine.answerInFlight.store(false, std::memory_order_release);
 }
 
 void answerMove(int x, int y) {
