@@ -5,7 +5,7 @@
 namespace kestrelon {
 
 LineBoard& buildLineBoard(LineBoard& target) {
-    return buildLineBoardOf(engine.windowBoard, engine.windowSide, target);
+    return buildLineBoardOf(worker().windowBoard, worker().windowSide, target);
 }
 
 LineBoard& buildLineBoardOf(const int (&board)[MAX_SIDE][MAX_SIDE], int n, LineBoard& target) {

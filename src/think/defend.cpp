@@ -9,34 +9,34 @@ namespace {
 
 // The side's stone at (x, y) on the window, analysed: does the threat stay?
 bool threatRemainsAfter(int side, int x, int y) {
-    engine.windowBoard[x][y] = side;
-    ++engine.windowStones;
+    worker().windowBoard[x][y] = side;
+    ++worker().windowStones;
     updateAnalysis();
     const bool remains = threatensOnWindow(-side);
-    --engine.windowStones;
-    engine.windowBoard[x][y] = EMPTY;
+    --worker().windowStones;
+    worker().windowBoard[x][y] = EMPTY;
     return remains;
 }
 
 } // namespace
 
 bool threatensOnWindow(int attacker) {
-    const int n = engine.windowSide;
-    const auto& levels = engine.analysis.threatLevels[sideIndex(attacker)];
+    const int n = worker().windowSide;
+    const auto& levels = worker().analysis.threatLevels[sideIndex(attacker)];
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY && levels[x][y] >= LEVEL_OPEN_FOUR) return true;
+            if (worker().windowBoard[x][y] == EMPTY && levels[x][y] >= LEVEL_OPEN_FOUR) return true;
     return false;
 }
 
 void restrictToThreatStops(int side) {
     if (!threatensOnWindow(-side)) return;
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     bool stops[MAX_SIDE][MAX_SIDE] = {};
     int stopCount = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (!engine.rootAllowed[x][y]) continue;
+            if (!worker().rootAllowed[x][y]) continue;
             stops[x][y] = !threatRemainsAfter(side, x, y);
             stopCount += stops[x][y];
         }
@@ -44,9 +44,9 @@ void restrictToThreatStops(int side) {
     if (stopCount == 0) return;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.rootAllowed[x][y] && !stops[x][y]) {
-                engine.rootAllowed[x][y] = 0;
-                --engine.rootAllowedCount;
+            if (worker().rootAllowed[x][y] && !stops[x][y]) {
+                worker().rootAllowed[x][y] = 0;
+                --worker().rootAllowedCount;
             }
 }
 

@@ -63,13 +63,13 @@ bool forbiddenForFirstPlayer(int x, int y, const LineTally& own) {
     if (own.threes < 2) return false;
     LineBoard board;
     buildLineBoard(board);
-    return forbiddenKind(board, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE;
+    return forbiddenKind(board, x, y, worker().windowSide, ruleInForce()) != FORBID_NONE;
 }
 
 } // namespace
 
 int fallbackScore(int x, int y, int s) {
-    const AnalysisState& an = engine.analysis;
+    const AnalysisState& an = worker().analysis;
     const LineTally mine = tallyLines(an.lineCodes[sideIndex(s)][x][y], ownClassPoints);
     const LineTally theirs = tallyLines(an.lineCodes[sideIndex(-s)][x][y], oppClassPoints);
 
@@ -90,11 +90,11 @@ int fallbackScore(int x, int y, int s) {
 }
 
 int fallbackMove() {
-    const int n = engine.windowSide;
-    if (engine.windowStones == 0) return (n / 2) * (n + 1);
+    const int n = worker().windowSide;
+    if (worker().windowStones == 0) return (n / 2) * (n + 1);
     updateAnalysis();
 
-    const int s = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int s = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     // The score's renju override reads the line codes, which can miss a
     // forbidden shape; the full test has the last word, so that a forbidden
     // point is never chosen, however much it blocks.
@@ -106,7 +106,7 @@ int fallbackMove() {
     int firstEmpty = n * n, firstLegal = n * n;
     for (int j = 0; j < n * n; ++j) {
         const int x = j % n, y = j / n;
-        if (engine.windowBoard[x][y] != EMPTY) continue;
+        if (worker().windowBoard[x][y] != EMPTY) continue;
         if (firstEmpty == n * n) firstEmpty = j;
         if (isForbidden(judge, x, y)) continue;
         if (firstLegal == n * n) firstLegal = j;

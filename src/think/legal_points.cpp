@@ -26,7 +26,7 @@ int recordMover() {
 } // namespace
 
 void judgeWindow(PointJudge& judge, int mover) {
-    judge.side = engine.windowSide;
+    judge.side = worker().windowSide;
     judge.judges = engine.renjuRule != 0 && mover == BLACK;
     if (judge.judges) buildLineBoard(judge.lines);
 }
@@ -46,18 +46,18 @@ bool isForbidden(PointJudge& judge, int x, int y) {
 }
 
 bool legalOnWindow(PointJudge& judge, int x, int y) {
-    return engine.windowBoard[x][y] == EMPTY && !isForbidden(judge, x, y);
+    return worker().windowBoard[x][y] == EMPTY && !isForbidden(judge, x, y);
 }
 
 int legalWindowAnswer(int r) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     if (r < 0 || r >= n * n) return r;
     PointJudge judge;
-    judgeWindow(judge, engine.windowStones % 2 == 0 ? BLACK : WHITE);
+    judgeWindow(judge, worker().windowStones % 2 == 0 ? BLACK : WHITE);
     const WindowPoint point = windowPointOf(r, n);
     if (legalOnWindow(judge, point.x, point.y)) return r;
-    writeLine("MESSAGE Forbidden point %d,%d replaced\n", engine.windowX0 + point.x,
-              engine.windowY0 + point.y);
+    writeLine("MESSAGE Forbidden point %d,%d replaced\n", worker().windowX0 + point.x,
+              worker().windowY0 + point.y);
     return fallbackMove();
 }
 

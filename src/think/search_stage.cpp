@@ -24,13 +24,13 @@ struct SavedSettings {
 };
 
 ValuedPoint boardPointOf(int windowMove, int value) {
-    const int n = engine.windowSide;
-    return {engine.windowX0 + windowMove % n, engine.windowY0 + windowMove / n, value};
+    const int n = worker().windowSide;
+    return {worker().windowX0 + windowMove % n, worker().windowY0 + windowMove / n, value};
 }
 
 void readValues(StageResult& result) {
     for (int i = 0; i < engine.multiBestCount && result.count < SEARCH_CANDIDATE_CAP; ++i) {
-        const RootBestEntry& entry = engine.rootBestList[i];
+        const RootBestEntry& entry = worker().rootBestList[i];
         if (entry.move < 0) break;
         result.valued[result.count++] = boardPointOf(entry.move, entry.value);
     }
@@ -40,9 +40,9 @@ void readValues(StageResult& result) {
 // value: the stage asks the same question first, so that the win is known as
 // one.
 bool ownWin(StageResult& result) {
-    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     const VcfResult own = vcfSearch(true, side, OWN_WIN_DEPTH);
-    engine.searchAborted.store(false, std::memory_order_relaxed);
+    worker().searchAborted.store(false, std::memory_order_relaxed);
     if (!own.isWin()) return false;
     result.hasMove = true;
     result.best = boardPointOf(legalWindowAnswer(own.move()), WIN_SCORE);
@@ -81,13 +81,13 @@ void searchStage(int64_t shareMs, bool valueEveryMove, StageResult& result) {
     loadWindow(cutWindow());
 
     if (!ownWin(result)) {
-        engine.bestResult = SearchResult{0, -1};
-        const int n = engine.windowSide;
+        worker().bestResult = SearchResult{0, -1};
+        const int n = worker().windowSide;
         const int r = legalWindowAnswer(searchEntry());
         if (r >= 0 && r < n * n) {
             result.hasMove = true;
-            result.bestValued = engine.bestResult.move == r;
-            result.best = boardPointOf(r, result.bestValued ? engine.bestResult.value : 0);
+            result.bestValued = worker().bestResult.move == r;
+            result.best = boardPointOf(r, result.bestValued ? worker().bestResult.value : 0);
         } else {
             int x = 0, y = 0;
             result.hasMove = firstLegalBoardPoint(x, y);

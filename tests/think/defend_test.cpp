@@ -24,7 +24,7 @@ using Point = std::pair<int, int>;
 
 // Free-style: five or more of `side` in a row through (x, y).
 bool fiveThrough(int x, int y, int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int directions[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     for (const auto& d : directions) {
         int run = 1;
@@ -32,7 +32,7 @@ bool fiveThrough(int x, int y, int side) {
             for (int k = 1;; ++k) {
                 const int cx = x + sign * k * d[0], cy = y + sign * k * d[1];
                 if (cx < 0 || cx >= n || cy < 0 || cy >= n) break;
-                if (engine.windowBoard[cx][cy] != side) break;
+                if (worker().windowBoard[cx][cy] != side) break;
                 ++run;
             }
         if (run >= 5) return true;
@@ -41,14 +41,14 @@ bool fiveThrough(int x, int y, int side) {
 }
 
 int fivePointCount(int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     int count = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            engine.windowBoard[x][y] = side;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
+            worker().windowBoard[x][y] = side;
             count += fiveThrough(x, y, side);
-            engine.windowBoard[x][y] = EMPTY;
+            worker().windowBoard[x][y] = EMPTY;
         }
     return count;
 }
@@ -56,13 +56,13 @@ int fivePointCount(int side) {
 // A five to make, or a move that leaves two five points.
 bool referenceThreat(int attacker) {
     if (fivePointCount(attacker) > 0) return true;
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            engine.windowBoard[x][y] = attacker;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
+            worker().windowBoard[x][y] = attacker;
             const bool straightFour = fivePointCount(attacker) >= 2;
-            engine.windowBoard[x][y] = EMPTY;
+            worker().windowBoard[x][y] = EMPTY;
             if (straightFour) return true;
         }
     return false;
@@ -70,22 +70,22 @@ bool referenceThreat(int attacker) {
 
 std::set<Point> referenceStops(int side) {
     std::set<Point> stops;
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            engine.windowBoard[x][y] = side;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
+            worker().windowBoard[x][y] = side;
             if (!referenceThreat(-side)) stops.insert({x, y});
-            engine.windowBoard[x][y] = EMPTY;
+            worker().windowBoard[x][y] = EMPTY;
         }
     return stops;
 }
 
 std::set<Point> allowedPoints() {
     std::set<Point> points;
-    for (int x = 0; x < engine.windowSide; ++x)
-        for (int y = 0; y < engine.windowSide; ++y)
-            if (engine.rootAllowed[x][y]) points.insert({x, y});
+    for (int x = 0; x < worker().windowSide; ++x)
+        for (int y = 0; y < worker().windowSide; ++y)
+            if (worker().rootAllowed[x][y]) points.insert({x, y});
     return points;
 }
 
@@ -97,7 +97,7 @@ int restrictRoot(int side) {
     const bool threatened = vcfSearch(true, -side, 7).isWin();
     updateAnalysis();
     rootDefenceFilter(side, threatened);
-    const int filterCount = engine.rootAllowedCount;
+    const int filterCount = worker().rootAllowedCount;
     const std::vector<std::string> before = test::windowRows();
     restrictToThreatStops(side);
     EXPECT_EQ(test::windowRows(), before);
@@ -138,7 +138,7 @@ TEST(Defend, TheRootKeepsExactlyTheMovesThatStopTheThreat) {
     for (const DefendCase& c : CASES) {
         SCOPED_TRACE(c.name);
         test::prepareThreatSearch(test::Rule::Free, c.rows);
-        ASSERT_EQ(engine.windowStones % 2, 0) << "black to move";
+        ASSERT_EQ(worker().windowStones % 2, 0) << "black to move";
         updateAnalysis();
         EXPECT_EQ(threatensOnWindow(WHITE), c.threat);
         EXPECT_EQ(referenceThreat(WHITE), c.threat);
@@ -146,7 +146,7 @@ TEST(Defend, TheRootKeepsExactlyTheMovesThatStopTheThreat) {
         const std::set<Point> expected = c.threat ? referenceStops(BLACK) : allowedPoints();
         EXPECT_EQ(int(expected.size()), c.stopCount);
         EXPECT_EQ(allowedPoints(), expected);
-        EXPECT_EQ(engine.rootAllowedCount, int(expected.size()));
+        EXPECT_EQ(worker().rootAllowedCount, int(expected.size()));
     }
 }
 
@@ -161,11 +161,11 @@ TEST(Defend, AnUnstoppableThreatLeavesTheFiltersMoves) {
         SCOPED_TRACE(computeVcf);
         test::prepareThreatSearch(test::Rule::Free, rows);
         engine.computeVcf = computeVcf;
-        ASSERT_EQ(engine.windowStones % 2, 0);
+        ASSERT_EQ(worker().windowStones % 2, 0);
         ASSERT_TRUE(referenceStops(BLACK).empty());
         const int filterCount = restrictRoot(BLACK);
         EXPECT_EQ(filterCount, computeVcf ? 0 : 100 - 10);
-        EXPECT_EQ(engine.rootAllowedCount, filterCount);
+        EXPECT_EQ(worker().rootAllowedCount, filterCount);
     }
     engine.computeVcf = 1;
 }

@@ -27,7 +27,7 @@ using test::Rule;
 bool forbiddenToBlack(int x, int y) {
     LineBoard lines;
     buildLineBoard(lines);
-    return forbiddenKind(lines, x, y, engine.windowSide, test::gameRule(Rule::Renju)) !=
+    return forbiddenKind(lines, x, y, worker().windowSide, test::gameRule(Rule::Renju)) !=
            FORBID_NONE;
 }
 
@@ -51,13 +51,13 @@ TEST(LegalPoints, TheFilterNeverAllowsAForbiddenBlock) {
     for (const FoulCase& c : FOUL_CASES) {
         SCOPED_TRACE(c.name);
         setRecordWindow(Rule::Renju, c.record);
-        ASSERT_EQ(engine.windowStones % 2, 0) << "black to move";
+        ASSERT_EQ(worker().windowStones % 2, 0) << "black to move";
         ASSERT_TRUE(forbiddenToBlack(test::FORCED_FOUL_X, test::FORCED_FOUL_Y));
         ASSERT_TRUE(vcfSearch(true, WHITE, 7).isWin());
         rootDefenceFilter(BLACK, true);
         // Every legal move loses to the five: nothing is left to search.
-        EXPECT_EQ(engine.rootAllowed[test::FORCED_FOUL_X][test::FORCED_FOUL_Y], 0);
-        EXPECT_EQ(engine.rootAllowedCount, 0);
+        EXPECT_EQ(worker().rootAllowed[test::FORCED_FOUL_X][test::FORCED_FOUL_Y], 0);
+        EXPECT_EQ(worker().rootAllowedCount, 0);
     }
 }
 
@@ -67,14 +67,14 @@ TEST(LegalPoints, WithoutAThreatTheFilterStillLeavesOutForbiddenPoints) {
     setRecordWindow(Rule::Renju, "4,8 0,12 5,7 14,14 6,6 14,12 8,4 12,14 9,3 0,14");
     ASSERT_FALSE(vcfSearch(true, WHITE, 7).isWin());
     rootDefenceFilter(BLACK, false);
-    EXPECT_EQ(engine.rootAllowed[7][5], 0);
-    EXPECT_EQ(engine.rootAllowedCount, 15 * 15 - 10 - 1);
+    EXPECT_EQ(worker().rootAllowed[7][5], 0);
+    EXPECT_EQ(worker().rootAllowedCount, 15 * 15 - 10 - 1);
 
     // The same stones under free-style: (7, 5) is black's five, and allowed.
     setRecordWindow(Rule::Free, "4,8 0,12 5,7 14,14 6,6 14,12 8,4 12,14 9,3 0,14");
     rootDefenceFilter(BLACK, false);
-    EXPECT_EQ(engine.rootAllowed[7][5], 1);
-    EXPECT_EQ(engine.rootAllowedCount, 15 * 15 - 10);
+    EXPECT_EQ(worker().rootAllowed[7][5], 1);
+    EXPECT_EQ(worker().rootAllowedCount, 15 * 15 - 10);
 }
 
 int fallbackOnFreshThread() {
@@ -91,7 +91,7 @@ TEST(LegalPoints, TheFallbackBlocksNowhereForbidden) {
         ASSERT_GE(move, 0);
         ASSERT_LT(move, 15 * 15);
         const int x = move % 15, y = move / 15;
-        EXPECT_EQ(engine.windowBoard[x][y], EMPTY);
+        EXPECT_EQ(worker().windowBoard[x][y], EMPTY);
         EXPECT_FALSE(forbiddenToBlack(x, y)) << x << "," << y;
     }
 }
