@@ -3,7 +3,6 @@
 // record each leaves, and the manager's BOARD afterwards.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,10 +27,22 @@ std::vector<Point> pointsOf(const std::string& reply) {
     return points;
 }
 
+// Exactly count words "x,y" of digits, separated by single blanks.
 bool isMoves(const std::string& reply, int count) {
-    std::string pattern = "\\d+,\\d+";
-    for (int i = 1; i < count; ++i) pattern += " \\d+,\\d+";
-    return std::regex_match(reply, std::regex(pattern));
+    int words = 0;
+    std::size_t start = 0;
+    while (start <= reply.size()) {
+        std::size_t end = reply.find(' ', start);
+        if (end == std::string::npos) end = reply.size();
+        const std::string word = reply.substr(start, end - start);
+        const std::size_t comma = word.find(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (i != comma && (word[i] < '0' || word[i] > '9')) return false;
+        ++words;
+        start = end + 1;
+    }
+    return words == count;
 }
 
 std::string pointText(const Point& p) {
