@@ -37,16 +37,23 @@ int biasOf(const char* line) {
 
 } // namespace
 
+// These requests list no YXNBEST moves, whatever the last request did.
 void searchDefendCommand() {
-    if (mayAsk(1)) requestThink(ThinkTask::Defend, 0);
+    if (!mayAsk(1)) return;
+    engine.nbestCount = 0;
+    requestThink(ThinkTask::Defend, 0);
 }
 
 void balanceOneCommand(const char* line) {
-    if (mayAsk(1)) requestThink(ThinkTask::BalanceOne, biasOf(line));
+    if (!mayAsk(1)) return;
+    engine.nbestCount = 0;
+    requestThink(ThinkTask::BalanceOne, biasOf(line));
 }
 
 void balanceTwoCommand(const char* line) {
-    if (mayAsk(2)) requestThink(ThinkTask::BalanceTwo, biasOf(line));
+    if (!mayAsk(2)) return;
+    engine.nbestCount = 0;
+    requestThink(ThinkTask::BalanceTwo, biasOf(line));
 }
 
 } // namespace kestrelon

@@ -61,6 +61,7 @@ bool swap2BoardCommand(std::FILE* input) {
     }
     for (int i = 0; i < list.count; ++i) engine.gameMoves[i] = list.moves[i];
     engine.moveCount = list.count;
+    engine.nbestCount = 0; // no YXNBEST list, whatever the last request did
     requestThink(ThinkTask::Swap2, 0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "eval/analysis.h"
 #include "think/balance.h"
+#include "think/detail_report.h"
 #include "think/driver.h"
 #include "think/legal_points.h"
 #include "think/swap2.h"
@@ -84,6 +85,7 @@ void moveTask() {
     }
     WindowCut cut = cutWindow();
     loadWindow(cut);
+    beginDetailReports();
     const int r = legalWindowAnswer(searchEntry());
     const int n = cut.side;
     if (r >= 0 && r < n * n) {

@@ -203,6 +203,32 @@ TEST_F(SearchCommands, BalanceRepliesWithFreePointsAndKeepsTheRecord) {
         }
 }
 
+TEST_F(SearchCommands, AfterYxnbestTheRepliesHoldNoMoveLists) {
+    // YXNBEST's list belongs to its own request: the next requests write no
+    // INFO PV blocks and no KVLBESTRESULT line before their reply.
+    start(15, 0);
+    setRecord({{7, 7}, {6, 6}, {6, 8}, {8, 6}});
+    const std::pair<const char*, int> commands[] = {
+        {"YXBALANCEONE 0", 1}, {"YXBALANCETWO 0", 2}, {"YXSEARCHDEFEND", 1}};
+    for (const auto& [command, moves] : commands) {
+        SCOPED_TRACE(command);
+        send("YXNBEST 3");
+        std::string line;
+        do line = reply();
+        while (line.rfind("INFO", 0) == 0);
+        ASSERT_TRUE(isMoves(line, 1)) << line;
+        send("TAKEBACK");
+        ASSERT_EQ(reply(), "OK");
+        send(command);
+        const std::string answer = reply();
+        EXPECT_TRUE(isMoves(answer, moves)) << answer;
+        if (moves == 1 && std::string(command) == "YXSEARCHDEFEND") {
+            send("TAKEBACK");
+            ASSERT_EQ(reply(), "OK");
+        }
+    }
+}
+
 TEST_F(SearchCommands, BalanceNeverNamesAForbiddenPointForBlack) {
     // Renju, black to move: (7, 5) would give black six in a row.
     start(15, 4);
