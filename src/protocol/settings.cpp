@@ -7,6 +7,7 @@
 #include "core/engine_state.h"
 #include "protocol/line_input.h"
 #include "protocol/number_text.h"
+#include "think/helper_threads.h"
 
 namespace kestrelon {
 
@@ -15,6 +16,8 @@ namespace {
 // Stand-ins for 0, which the manager sends for "no limit".
 constexpr int64_t UNLIMITED_TURN_MS = 200;
 constexpr int64_t UNLIMITED_MATCH_MS = 99999999;
+
+constexpr const char* THREAD_COUNT_KEY = "thread_num";
 
 // Only the exact-five bit (1) and the renju bit (4) of the rule value count;
 // asking for both at once (5) is taken as no change.
@@ -42,6 +45,9 @@ constexpr Setting SETTINGS[] = {
     {"static", [](int64_t v) { engine.staticWindow = int(v % 2); }},
     {"max_node", [](int64_t v) { engine.maxNode = v; }},
     {"compute_vcf", [](int64_t v) { engine.computeVcf = int(v); }}, // the low 32 bits
+    // 0 and negative values are one thread; the count is held to what the
+    // machine runs at once.
+    {THREAD_COUNT_KEY, setSearchThreads},
     // Sent by managers, but nothing here depends on them: the table has a
     // fixed size whatever max_memory says.
     {"max_memory", [](int64_t) {}},
@@ -64,7 +70,11 @@ void infoCommand(const char* line) {
     if (std::sscanf(line, "%*s %998s%n", key, &keyEnd) != 1 || keyEnd == 0) return;
     // A value beyond the 64-bit range arrives held at the nearest end of it.
     int64_t value;
-    if (!readNumber(line + keyEnd, value)) return;
+    if (!readNumber(line + keyEnd, value)) {
+        // A thread count that is missing or unreadable is one thread, as 0 is.
+        if (std::strcmp(key, THREAD_COUNT_KEY) == 0) setSearchThreads(1);
+        return;
+    }
     applySetting(key, value);
 }
 
