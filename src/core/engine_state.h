@@ -42,6 +42,19 @@ struct EngineState {
     int renjuRule = 0;
     int boardSize = 0;
     int multiBestCount = 0;
+    // 0 or below: no limit. Counted as the iteration lines count, from 1.
+    int64_t maxDepth = 0;
+    // Nonzero: the searches report their progress for board programs (the
+    // INFO PV blocks and the MESSAGE REALTIME lines).
+    int showDetail = 0;
+    // The table size asked for by INFO hash_size and the memory limit of INFO
+    // max_memory, in bytes; 0 for none. The table in use follows from both.
+    int64_t hashSizeBytes = 0;
+    int64_t maxMemoryBytes = 0;
+
+    // The YXNBEST count of the move request being served, 0 for an ordinary
+    // request (which lists the KVLBEST count of moves, if any).
+    int nbestCount = 0;
     // Threads of a search, 1 .. maxSearchThreads() (think/helper_threads.h):
     // the think thread and searchThreads - 1 helpers.
     int searchThreads = 1;
@@ -83,6 +96,9 @@ struct EngineState {
     std::atomic<bool> tableTouched{false};
     uint8_t tableAge = 0; // entries of another age are stale
     TranspositionBucket transpositionTable[TABLE_BUCKETS];
+    // The table in use is its first tableBucketMask + 1 buckets, a power of
+    // two; the pages above them are given back to the system.
+    uint64_t tableBucketMask = TABLE_BUCKET_MASK;
     PageFill tablePages; // the table's pages, given at process start
 };
 
@@ -107,6 +123,13 @@ inline void requestStop() {
 inline void clearSearchCaches() {
     worker().keptLines.side = 0;
     worker().vcfRoot.side = 0;
+}
+
+// The length of the root's K-best list in the request being served; 0 is the
+// ordinary search for one best move.
+inline int rootListLength() {
+    const int k = engine.nbestCount > 0 ? engine.nbestCount : engine.multiBestCount;
+    return k < 0 ? 0 : k > ROOT_BEST_CAPACITY ? ROOT_BEST_CAPACITY : k;
 }
 
 // The rule in force, as the settings give it.

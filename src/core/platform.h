@@ -80,6 +80,15 @@ void wakeWordSleepers(std::atomic<int>& word);
 // them (Linux transparent huge pages). Pages stay unallocated until first used.
 void adviseLargePages(void* begin, std::size_t bytes);
 
+// Gives the pages of [begin, begin + bytes) back to the system, so that
+// resident memory falls by their size; afterwards the range reads as zero, and
+// a page written again is given afresh. On Linux the whole pages inside the
+// range are dropped (the part of a page at either end is only zeroed, since
+// other data may share that page). Windows zeroes the range, marks its pages
+// as not needed and takes them out of the working set; in the browser a
+// module's memory cannot shrink, so the range is only zeroed.
+void releasePages(void* begin, std::size_t bytes);
+
 // Giving a large range of memory its pages, split into chunks that helper
 // threads and the thread that waits for them take in turn. The system zeroes
 // each page as it gives it; for 256 MiB that takes 50 to 150 ms on one core,

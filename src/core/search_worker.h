@@ -41,6 +41,12 @@ struct RootBestEntry {
     int iteration;
 };
 
+// What the principal search tells about its root moves, for the live reports
+// of board programs: a root move is begun, a root move's value is in (and
+// with it whether it is proven lost), a move has become the root's best.
+enum class RootEvent { Searching, Done, Lost, NewBest };
+using RootEventSink = void (*)(RootEvent event, int move); // move: a window index
+
 // The blocks the analysis and the threat searches sweep start on a cache
 // line of their own (the sweeps read them sixteen cells at a time).
 constexpr std::size_t CACHE_LINE = 64;
@@ -81,6 +87,11 @@ struct SearchWorker {
     int rootAllowed[MAX_SIDE][MAX_SIDE] = {};
     int rootAllowedCount = 0;
     RootBestEntry rootBestList[ROOT_BEST_CAPACITY] = {};
+    // Set by the think thread on its own worker for a request whose root
+    // moves are reported as they are searched; null (the default, the
+    // bench's and every helper thread's) reports nothing.
+    RootEventSink rootEventSink = nullptr;
+    int reportedBest = -1; // the root's best move as the live reports last named it, -1 for none
 
     // Incremental board analysis.
     alignas(CACHE_LINE) AnalysisState analysis = {};

@@ -70,9 +70,11 @@ constexpr uint64_t TABLE_BUCKETS = uint64_t(1) << 23;
 constexpr uint64_t TABLE_BUCKET_MASK = TABLE_BUCKETS - 1;
 constexpr int TABLE_AGES = 64; // the values the 6-bit age field holds
 
-// The bucket of a position's hash: the one place that maps a hash to the table.
-inline uint64_t bucketIndex(uint64_t hash) {
-    return hash & TABLE_BUCKET_MASK;
+// The bucket of a position's hash: the one place that maps a hash to the
+// table. The table in use may be its first mask + 1 buckets (INFO hash_size);
+// the search passes the engine's mask (search/tt.h, bucketOf).
+inline uint64_t bucketIndex(uint64_t hash, uint64_t mask = TABLE_BUCKET_MASK) {
+    return hash & mask;
 }
 
 static_assert(sizeof(TranspositionEntry) == 16);

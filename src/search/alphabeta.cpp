@@ -102,10 +102,9 @@ SearchResult scoreLeaf(int side) {
     return {int16_t(score), -1};
 }
 
-// K of the K-best mode; 0 is the ordinary mode. Counts beyond the list are
-// held to its capacity.
+// K of the K-best mode; 0 is the ordinary mode.
 int multiBestMode() {
-    return std::clamp(engine.multiBestCount, 0, ROOT_BEST_CAPACITY);
+    return rootListLength();
 }
 
 // Keeps the list sorted by value, highest first: the move's entry (or a free
@@ -199,6 +198,11 @@ SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
     return {int16_t(LOST_SCORE), int16_t(move)}; // not refuted, unlike the others
 }
 
+// Root moves only, and only when a request asked for live reports.
+void tellRoot(bool isRoot, RootEvent event, int move) {
+    if (isRoot && worker().rootEventSink) worker().rootEventSink(event, move);
+}
+
 // The move loop and the end of an interior node.
 SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int alpha, int beta,
                          bool isRoot, int lateCount, int entryAlpha, int entryBeta) {
@@ -227,6 +231,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
                 next = selectCandidate(node, i + 1);
                 prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
             }
+            tellRoot(isRoot, RootEvent::Searching, move);
             makeMove(move, side);
             const LateMoveStep late = advanceLateCount(u, i);
             u = late.carried;
@@ -238,9 +243,11 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             if (aborted())
                 return isRoot ? abortedRootResult(i, best, bestMove, move)
                               : SearchResult{int16_t(LOST_SCORE), -1};
+            tellRoot(isRoot, score <= -PROVEN_SCORE ? RootEvent::Lost : RootEvent::Done, move);
             if (k == 0) {
                 if (score > best) best = score;
                 if (score > alpha) {
+                    tellRoot(isRoot, RootEvent::NewBest, move);
                     bestMove = move;
                     bound = BOUND_EXACT;
                     alpha = score;
@@ -254,6 +261,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             } else {
                 updateRootBest(k, move, score);
                 if (score > best) {
+                    tellRoot(isRoot, RootEvent::NewBest, move);
                     best = score;
                     bestMove = move;
                     bound = BOUND_EXACT;
@@ -281,7 +289,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
 
 SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
                         int lateCount) {
-    if (engine.maxNode != 0 && !worker().nodeLimitHit && nodeLimitReached()) {
+    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
         requestStop();
         worker().nodeLimitHit = 1;
     }

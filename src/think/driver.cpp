@@ -11,6 +11,7 @@
 #include "eval/analysis.h"
 #include "search/alphabeta.h"
 #include "search/tt.h"
+#include "think/detail_report.h"
 #include "think/fallback.h"
 #include "think/helper_search.h"
 #include "think/helper_threads.h"
@@ -160,7 +161,7 @@ void prepareRoot(int side, bool threatened) {
     updateAnalysis();
     rootDefenceFilter(side, threatened);
     worker().bestResult = SearchResult{0, -1};
-    for (int i = 0; i < engine.multiBestCount; ++i)
+    for (int i = 0; i < rootListLength(); ++i)
         worker().rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
     worker().iteration = 0;
 }
@@ -181,7 +182,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     }
     const VcfResult threat = vcfSearch(true, -side, THREAT_DEPTH);
     prepareRoot(side, threat.isWin());
-    const int k = engine.multiBestCount;
+    const int k = rootListLength();
     // The threat searches and the defence filter above are the main thread's
     // alone: the helpers start from the root moves it chose.
     startHelpers();
@@ -191,6 +192,8 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     for (;;) {
         prev2 = prev1;
         prev1 = worker().bestResult;
+        reportIterationStart();
+        const int64_t nodesBefore = worker().nodeCount;
         const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1),
                                            -WIN_SCORE, WIN_SCORE, true, 0);
         worker().bestResult = res;
@@ -203,6 +206,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             writeIterationLine(res, n);
         else
             std::fflush(outputStream);
+        reportIteration(res, worker().nodeCount - nodesBefore);
 
         if (worker().searchAborted.load(relaxed)) break;
         dMax = std::max(dMax, worker().selectiveDepth);
@@ -213,12 +217,14 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             break;
         }
         if (++worker().iteration > worker().maxIterations) break;
+        if (engine.maxDepth > 0 && worker().iteration + 1 > engine.maxDepth) break;
     }
     worker().searchAborted.store(false, relaxed);
     finishHelpers();
     adoptHelperWin();
 
-    if (k > 0) writeBestList(k, n);
+    // YXNBEST reports its moves in its blocks; the list line is KVLBEST's.
+    if (k > 0 && engine.nbestCount == 0) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (worker().bestResult.move != -1) return worker().bestResult.move;

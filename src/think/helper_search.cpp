@@ -40,7 +40,7 @@ void prepareHelperRoot(const HelperOrder& order) {
     std::memcpy(w.rootAllowed, order.rootAllowed, sizeof w.rootAllowed);
     w.rootAllowedCount = order.rootAllowedCount;
     w.bestResult = SearchResult{0, -1};
-    for (int i = 0; i < engine.multiBestCount; ++i)
+    for (int i = 0; i < rootListLength(); ++i)
         w.rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
     w.iteration = 0;
 }
@@ -72,8 +72,9 @@ void helperSearch(const HelperOrder& order) {
                         order.widthDenominator);
     prepareHelperRoot(order);
     SearchWorker& w = worker();
-    const int k = engine.multiBestCount;
+    const int k = rootListLength();
     for (int iteration = 0; iteration <= w.maxIterations; ++iteration) {
+        if (engine.maxDepth > 0 && iteration + 1 > engine.maxDepth) break;
         if (helperSkipsIteration(order.helperIndex, iteration, engine.moveCount)) continue;
         w.iteration = iteration;
         const SearchResult res =

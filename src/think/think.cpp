@@ -4,6 +4,7 @@
 #include "core/output.h"
 #include "core/platform.h"
 #include "eval/analysis.h"
+#include "think/detail_report.h"
 #include "think/driver.h"
 
 namespace kestrelon {
@@ -79,6 +80,7 @@ void thinkThread() {
     }
     WindowCut cut = cutWindow();
     loadWindow(cut);
+    beginDetailReports();
     int r = searchEntry();
     const int n = cut.side;
     if (r >= 0 && r < n * n) {
