@@ -5,6 +5,7 @@
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "search/tt.h"
+#include "think/helper_threads.h"
 
 namespace kestrelon {
 
@@ -41,7 +42,7 @@ void setMemoryLimit(int64_t bytes) {
 }
 
 int maxThreadCount() {
-    return 1;
+    return maxSearchThreads();
 }
 
 void showInfoCommand() {

@@ -28,8 +28,7 @@ int64_t tableBytesFor(int64_t requestBytes, int64_t memoryLimitBytes);
 void setHashSize(int64_t kib);
 void setMemoryLimit(int64_t bytes);
 
-// The threads INFO thread_num may ask for. One until the parallel search
-// takes the setting.
+// The threads INFO thread_num may ask for (think/helper_threads.h).
 int maxThreadCount();
 
 // YXSHOWINFO: the most threads and the largest table, as board programs read them.

@@ -3,11 +3,13 @@
 // max_depth, and the UNKNOWN answer, through the real binary on pipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -21,6 +23,10 @@ constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr milliseconds ANSWER_TIMEOUT{60000};
 
 const std::string READY = "MESSAGE Kestrelon 5.1.2 is ready.";
+// The most threads thread_num takes: the machine's hardware threads, at most 64.
+const std::string MAX_THREADS_LINE =
+    "MESSAGE INFO MAX_THREAD_NUM " +
+    std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 64));
 const std::string ABOUT = "name=\"Kestrelon\", version=\"5.1.2\", author=\"Kestrelon developers\", "
                           "country=\"-\", email=\"-\", www=\"-\"";
 
@@ -76,8 +82,8 @@ TEST_F(BoardProgram, CommandsAnswerExactly) {
         std::vector<std::string> lines;
         std::vector<std::string> replies;
     } cases[] = {
-        {{"YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
-        {{"yxshowinfo"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"YXSHOWINFO"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"yxshowinfo"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
         {{"YXHASHCLEAR"}, {}},
         {{"YXSTOP"}, {}},
         {{"YXBOARD", "7,7,1", "DONE"}, {"ERROR No game started."}},
@@ -277,8 +283,8 @@ std::optional<int> ordinaryEval(const std::string& eval) {
 }
 
 // An opening with no threat, so that every root move may be searched.
-const std::vector<std::string> MIDDLE_GAME = {"yxboard", "7,7,1", "6,6,2", "8,6,1", "6,8,2",
-                                              "done"};
+const std::vector<std::string> MIDDLE_GAME = {"yxboard", "7,7,1", "6,6,2",
+                                              "8,6,1",   "6,8,2", "done"};
 const std::set<Point> MIDDLE_GAME_STONES = {{7, 7}, {6, 6}, {8, 6}, {6, 8}};
 
 TEST_F(BoardProgram, NbestReportsBlocksOfTheBestMovesAndAnswersTheBest) {
