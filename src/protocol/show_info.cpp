@@ -2,11 +2,12 @@
 
 #include "core/output.h"
 #include "protocol/table_size.h"
+#include "think/helper_threads.h"
 
 namespace kestrelon {
 
 int maxThreadCount() {
-    return 1;
+    return maxSearchThreads();
 }
 
 void showInfoCommand() {

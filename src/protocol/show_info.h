@@ -3,8 +3,7 @@
 
 namespace kestrelon {
 
-// The threads INFO thread_num may ask for. One until the parallel search
-// takes the setting.
+// The threads INFO thread_num may ask for (think/helper_threads.h).
 int maxThreadCount();
 
 // "MESSAGE INFO MAX_THREAD_NUM n" and "MESSAGE INFO MAX_HASH_SIZE k", the

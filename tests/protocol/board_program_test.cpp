@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -22,6 +23,10 @@ constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr milliseconds ANSWER_TIMEOUT{60000};
 
 const std::string READY = "MESSAGE Kestrelon 5.1.2 is ready.";
+// The most threads thread_num takes: the machine's hardware threads, at most 64.
+const std::string MAX_THREADS_LINE =
+    "MESSAGE INFO MAX_THREAD_NUM " +
+    std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 64));
 const std::string ABOUT = "name=\"Kestrelon\", version=\"5.1.2\", author=\"Kestrelon developers\", "
                           "country=\"-\", email=\"-\", www=\"-\"";
 
@@ -77,8 +82,8 @@ TEST_F(BoardProgram, CommandsAnswerExactly) {
         std::vector<std::string> lines;
         std::vector<std::string> replies;
     } cases[] = {
-        {{"YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
-        {{"yxshowinfo"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"YXSHOWINFO"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"yxshowinfo"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
         {{"YXHASHCLEAR"}, {}},
         {{"YXSTOP"}, {}},
         {{"YXBOARD", "7,7,1", "DONE"}, {"ERROR No game started."}},
