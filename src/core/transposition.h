@@ -1,8 +1,8 @@
 // Plain data of the Zobrist keys and the transposition table.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/platform.h"
@@ -54,8 +54,21 @@ struct EntryWords {
 static_assert(sizeof(TranspositionEntry) == sizeof(EntryWords));
 static_assert(std::is_trivially_default_constructible_v<StoredEntry>);
 
+// The two words of an entry and back. A copy of the bytes, as std::bit_cast
+// would be (which the browser build's library lacks); it compiles to moves.
+inline EntryWords wordsOf(const TranspositionEntry& entry) {
+    EntryWords words;
+    std::memcpy(&words, &entry, sizeof words);
+    return words;
+}
+inline TranspositionEntry entryOf(const EntryWords& words) {
+    TranspositionEntry entry;
+    std::memcpy(&entry, &words, sizeof entry);
+    return entry;
+}
+
 inline void writeEntry(StoredEntry& slot, const TranspositionEntry& entry) {
-    const EntryWords words = std::bit_cast<EntryWords>(entry);
+    const EntryWords words = wordsOf(entry);
     storeRelaxed(slot.data, words.data);
     storeRelaxed(slot.check, words.key ^ words.data);
 }
@@ -65,7 +78,7 @@ inline void writeEntry(StoredEntry& slot, const TranspositionEntry& entry) {
 inline TranspositionEntry readEntry(const StoredEntry& slot) {
     const uint64_t check = loadRelaxed(slot.check);
     const uint64_t data = loadRelaxed(slot.data);
-    return std::bit_cast<TranspositionEntry>(EntryWords{check ^ data, data});
+    return entryOf(EntryWords{check ^ data, data});
 }
 
 struct TranspositionBucket {
