@@ -140,7 +140,7 @@ def main():
     parser.add_argument("--moves", type=int, default=100)
     parser.add_argument("--turn", type=int, nargs="+", default=[1000])
     parser.add_argument("--threads", type=int, default=1, help="INFO thread_num of the engines")
-parser.add_argument("--load", action="store_true", help="keep every core busy meanwhile")
+    parser.add_argument("--load", action="store_true", help="keep every core busy meanwhile")
     parser.add_argument("--idle-and-load", action="store_true", help="measure both ways")
     args = parser.parse_args()
     Engine.threads = args.threads
