@@ -1,0 +1,318 @@
+// The board page from a plain static host, installed and offline, in headless
+// Chromium:
+//
+//   node tests/web/offline.test.mjs [--web-dir DIR]
+//
+// Each test serves a copy of the browser build, either as a static host does
+// (python's http.server: no cross-origin isolation headers) or with
+// tools/serve-web, and checks what the service worker promises: the page is
+// isolated and plays, offline too, and a new build replaces the old one
+// whole. Any console error or warning, of the page, its workers or the
+// service worker, fails the run.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const require = createRequire(import.meta.url);
+const { serve } = require('./chromium.js');
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+
+function option(name, fallback) {
+    const i = process.argv.indexOf(name);
+    return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+const webDir = path.resolve(option('--web-dir', path.join(root, 'build', 'web')));
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const SLOW = 60000; // generous bound for anything that waits on the engine
+
+let browser = null;
+const problems = []; // console errors and warnings, uncaught exceptions
+const copies = [];
+
+before(async () => {
+    assert.ok(existsSync(path.join(webDir, 'service-worker.js')), `no browser build in ${webDir}`);
+    browser = await puppeteer.launch({
+        executablePath: chromiumPath,
+        headless: true,
+        args: ['--no-sandbox', '--no-first-run', '--disable-extensions'],
+    });
+    // The service workers' consoles, which no page reports.
+    browser.on('targetcreated', async (target) => {
+        if (target.type() !== 'service_worker') return;
+        const worker = await target.worker();
+        worker?.on('console', (message) => {
+            if (/^(error|warn|warning)$/.test(message.type()))
+                problems.push(`service worker console ${message.type()}: ${message.text()}`);
+        });
+    });
+});
+
+after(async () => {
+    if (browser) await browser.close();
+    for (const dir of copies) rmSync(dir, { recursive: true, force: true });
+});
+
+// ---- builds and servers -----------------------------------------------------
+
+// The build as its service worker lists it: version and file digests.
+function buildOf(dir) {
+    const text = readFileSync(path.join(dir, 'service-worker.js'), 'utf8');
+    const line = /^const BUILD = \{version: '([0-9a-f]+)', files: \{(.*)\}\};$/m.exec(text);
+    assert.ok(line, `a written BUILD line in ${dir}/service-worker.js`);
+    const files = [...line[2].matchAll(/'([^']+)': '([0-9a-f]{64})'/g)].map((m) => m[1]);
+    return { version: line[1], cache: `kestrelon-${line[1]}`, files };
+}
+
+// A folder holding only what a person would copy to a static host.
+function publishedCopy() {
+    const dir = mkdtempSync(path.join(os.tmpdir(), 'kestrelon-site-'));
+    copies.push(dir);
+    for (const file of [...buildOf(webDir).files, 'service-worker.js'])
+        cpSync(path.join(webDir, file), path.join(dir, file), { recursive: true });
+    return dir;
+}
+
+// What the build does after a page file changed: the service worker is
+// written again, with the new digests.
+function rewriteServiceWorker(dir) {
+    const files = buildOf(dir).files.join('|');
+    execFileSync('cmake', [
+        `-DSOURCE=${path.join(root, 'web', 'service-worker.js')}`,
+        `-DWEB_DIR=${dir}`,
+        `-DFILES=${files}`,
+        '-P',
+        path.join(root, 'cmake', 'web-service-worker.cmake'),
+    ]);
+    return buildOf(dir);
+}
+
+function editFile(dir, file, change) {
+    const at = path.join(dir, file);
+    writeFileSync(at, change(readFileSync(at, 'utf8')));
+}
+
+// ---- the page ---------------------------------------------------------------
+
+// A new tab that reports its problems and counts its loads of the page.
+async function newTab(label) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1100, height: 800 });
+    const tab = { page, loads: 0, firstHeaders: null };
+    const note = (where) => (message) => {
+        if (/^(error|warn|warning)$/.test(message.type()))
+            problems.push(`${label} ${where} console ${message.type()}: ${message.text()} ${message.location()?.url ?? ''}`);
+    };
+    page.on('console', note('page'));
+    page.on('pageerror', (error) => problems.push(`${label} page error: ${error.message}`));
+    page.on('requestfailed', (request) =>
+        problems.push(`${label} request failed: ${request.url()} ${request.failure()?.errorText}`),
+    );
+    page.on('workercreated', (worker) => worker.on('console', note(`worker ${worker.url()}`)));
+    page.on('response', (response) => {
+        if (response.request().isNavigationRequest() && response.frame() === page.mainFrame()) {
+            tab.loads += 1;
+            tab.firstHeaders ??= { ...response.headers(), fromServiceWorker: response.fromServiceWorker() };
+        }
+    });
+    return tab;
+}
+
+// Until the engine is ready and the board is free to play.
+async function playable(page) {
+    await page.waitForFunction(() => document.getElementById('app')?.dataset.phase === 'idle', {
+        timeout: SLOW,
+        polling: 50,
+    });
+}
+
+const stoneCount = (page) => page.$$eval('#board .stone', (list) => list.length);
+
+// Plays a free point near the centre and waits for the engine's answer: the
+// module runs.
+async function engineAnswers(page) {
+    await page.bringToFront();
+    const [sx, sy] = await page.evaluate(() => {
+        const svg = document.getElementById('board');
+        const taken = new Set([...svg.querySelectorAll('.stone')].map((s) => `${s.dataset.x},${s.dataset.y}`));
+        const [x, y] = [[7, 7], [6, 6], [8, 8], [6, 8], [8, 6]].find(([x, y]) => !taken.has(`${x},${y}`));
+        const m = Number(svg.dataset.margin);
+        const c = Number(svg.dataset.cell);
+        const p = new DOMPoint(m + x * c, m + y * c).matrixTransform(svg.getScreenCTM());
+        return [p.x, p.y];
+    });
+    const before = await stoneCount(page);
+    await page.mouse.click(sx, sy);
+    await page.waitForFunction(
+        (n) => document.querySelectorAll('#board .stone').length === n + 2 &&
+            document.getElementById('app').dataset.busy === 'false',
+        { timeout: SLOW },
+        before,
+    );
+}
+
+// What the page's service worker holds and serves.
+function workerState(page) {
+    return page.evaluate(async () => ({
+        isolated: window.crossOriginIsolated,
+        controlled: navigator.serviceWorker.controller !== null,
+        caches: (await caches.keys()).sort(),
+        title: document.title,
+        engineWorker: await (await fetch('engine-worker.js')).text(),
+    }));
+}
+
+function waitForWaitingWorker(page) {
+    return page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        while (!registration.waiting) await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+}
+
+// A reload as a person makes it (DevTools' own reload passes the service
+// worker by).
+async function reload(page) {
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- the tests ----------------------------------------------------------------
+
+const HOSTS = [
+    // A static host: the first visit loads twice, the second time through
+    // the worker, which supplies the headers.
+    { name: 'a static host without isolation headers', isolated: false, loads: 2 },
+    // The headers come from the server: nothing visible changes.
+    { name: 'tools/serve-web', isolated: true, loads: 1 },
+];
+
+for (const host of HOSTS) {
+    test(`from ${host.name}: isolated and playing, then offline from the cache`, { timeout: 4 * SLOW }, async () => {
+        const dir = publishedCopy();
+        const build = buildOf(dir);
+        const server = await serve(dir, { isolated: host.isolated });
+        let tab = await newTab(`${host.name}, first visit`);
+        try {
+            await tab.page.goto(server.url, { waitUntil: 'load' });
+            await playable(tab.page);
+            assert.equal(tab.firstHeaders.fromServiceWorker, false, 'the first visit comes from the server');
+            assert.equal('cross-origin-opener-policy' in tab.firstHeaders, host.isolated, 'the server as described');
+            await engineAnswers(tab.page);
+            // Time for a second reload, which must not come.
+            await pause(1500);
+            assert.equal(tab.loads, host.loads, 'loads of the page on the first visit');
+            await tab.page.evaluate(() => navigator.serviceWorker.ready);
+            const first = await workerState(tab.page);
+            assert.equal(first.isolated, true, 'the page is cross-origin isolated');
+            assert.deepEqual(first.caches, [build.cache], 'one cache, named by the build');
+            const cached = await tab.page.evaluate(async (name) => {
+                const cache = await caches.open(name);
+                return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1)).sort();
+            }, build.cache);
+            assert.deepEqual(cached, [...build.files].sort(), 'every file of the page and the module is kept');
+            await tab.page.close();
+
+            // The server gone: a new visit starts from the cache alone.
+            server.stop();
+            await pause(200);
+            tab = await newTab(`${host.name}, offline`);
+            await tab.page.goto(server.url, { waitUntil: 'load' });
+            await playable(tab.page);
+            assert.equal(tab.firstHeaders.fromServiceWorker, true, 'the offline page comes from the worker');
+            assert.equal(tab.loads, 1, 'no reload offline');
+            assert.equal(await tab.page.evaluate(() => window.crossOriginIsolated), true);
+            await engineAnswers(tab.page);
+        } finally {
+            await tab.page.close().catch(() => {});
+            server.stop();
+        }
+    });
+}
+
+test('a new build replaces the old one whole, and a page holds one build', { timeout: 6 * SLOW }, async () => {
+    const dir = publishedCopy();
+    const old = buildOf(dir);
+    const server = await serve(dir, { isolated: false });
+    const first = await newTab('update, first');
+    const second = await newTab('update, second');
+    try {
+        for (const tab of [first, second]) {
+            await tab.page.goto(server.url, { waitUntil: 'load' });
+            await playable(tab.page);
+        }
+        const before = await workerState(first.page);
+        assert.deepEqual(before.caches, [old.cache]);
+
+        // A new build on the host: a page script and the engine's worker
+        // script changed.
+        editFile(dir, 'index.html', (text) => text.replace('<title>Kestrelon</title>', '<title>Kestrelon, build 2</title>'));
+        editFile(dir, 'engine-worker.js', (text) => text + '\n// build 2\n');
+        const fresh = rewriteServiceWorker(dir);
+        assert.notEqual(fresh.version, old.version, 'changed files make a new version');
+        await waitForWaitingWorker(first.page);
+
+        // With another window on the old build, a reload keeps the old build
+        // for every file: the page, the engine's worker and the module agree.
+        await reload(first.page);
+        await playable(first.page);
+        const kept = await workerState(first.page);
+        assert.equal(kept.title, 'Kestrelon');
+        assert.doesNotMatch(kept.engineWorker, /build 2/);
+        assert.ok(kept.caches.includes(old.cache), 'the old build is kept while a window holds it');
+        await engineAnswers(first.page);
+
+        // The only window reloads: the new build takes over, whole.
+        await second.page.close();
+        await reload(first.page);
+        await playable(first.page);
+        const now = await workerState(first.page);
+        assert.equal(now.title, 'Kestrelon, build 2');
+        assert.match(now.engineWorker, /build 2/);
+        assert.deepEqual(now.caches, [fresh.cache], 'the old build\'s cache is gone');
+        assert.equal(now.isolated, true);
+        await engineAnswers(first.page);
+
+        // A host half way through an upload: the worker lists a file the
+        // host does not serve yet. The new worker is not installed, and the
+        // pages keep the complete build they have.
+        editFile(dir, 'style.css', (text) => text + '\n/* build 3 */\n');
+        const partial = rewriteServiceWorker(dir);
+        editFile(dir, 'style.css', (text) => text.replace('/* build 3 */', '/* build 3, half uploaded */'));
+        const failed = await first.page.evaluate(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            await registration.update().catch(() => {});
+            const worker = registration.installing;
+            if (!worker) return 'no new worker';
+            while (worker.state !== 'redundant' && worker.state !== 'installed')
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            return worker.state;
+        });
+        assert.equal(failed, 'redundant', 'a build whose files do not match is not installed');
+        await reload(first.page);
+        await playable(first.page);
+        const still = await workerState(first.page);
+        assert.equal(still.title, 'Kestrelon, build 2');
+        assert.ok(still.caches.includes(fresh.cache) && !still.caches.includes(old.cache));
+        assert.notEqual(partial.version, fresh.version);
+        await engineAnswers(first.page);
+    } finally {
+        await first.page.close().catch(() => {});
+        await second.page.close().catch(() => {});
+        server.stop();
+    }
+});
+
+test('no console error or warning anywhere in the run', () => {
+    assert.deepEqual(problems, []);
+});
