@@ -13,7 +13,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -96,6 +97,34 @@ function rewriteServiceWorker(dir) {
     return buildOf(dir);
 }
 
+// A static host that sends headers of its own with every file.
+function hostWithHeaders(dir, headers) {
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                    '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://host').pathname).slice(1) || 'index.html';
+        const file = path.join(dir, path.normalize(name));
+        if (!file.startsWith(dir + path.sep) || !existsSync(file) || !statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'text/plain', ...headers });
+        response.end(readFileSync(file));
+    });
+    return new Promise((resolve) =>
+        server.listen(0, '127.0.0.1', () =>
+            resolve({
+                url: `http://127.0.0.1:${server.address().port}/`,
+                stop: () => {
+                    server.closeAllConnections();
+                    server.close();
+                },
+            }),
+        ),
+    );
+}
+
 function editFile(dir, file, change) {
     const at = path.join(dir, file);
     writeFileSync(at, change(readFileSync(at, 'utf8')));
@@ -171,11 +200,17 @@ function workerState(page) {
     }));
 }
 
-function waitForWaitingWorker(page) {
+// Asks the browser to look for a new worker; what it has after that is
+// installed or given up ('waiting', 'active' when the new build took over
+// at once, 'none').
+function updateWorker(page) {
     return page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
-        await registration.update();
-        while (!registration.waiting) await new Promise((resolve) => setTimeout(resolve, 50));
+        await registration.update().catch(() => {});
+        for (let i = 0; i < 400 && registration.installing; ++i)
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        if (registration.waiting) return 'waiting';
+        return registration.installing ? 'still installing' : 'none';
     });
 }
 
@@ -240,6 +275,33 @@ for (const host of HOSTS) {
     });
 }
 
+test('a host whose own header forbids isolation: one reload, then the page says what is missing', { timeout: 2 * SLOW }, async () => {
+    const dir = publishedCopy();
+    // The worker keeps a header the server sent, so the page cannot become
+    // isolated: it must try once, not forever.
+    const host = await hostWithHeaders(dir, { 'Cross-Origin-Embedder-Policy': 'unsafe-none' });
+    const tab = await newTab('unisolatable host');
+    try {
+        await tab.page.goto(host.url, { waitUntil: 'load' });
+        await tab.page.waitForFunction(() => document.getElementById('app')?.dataset.phase === 'fatal', {
+            timeout: SLOW,
+        });
+        await pause(2000);
+        assert.equal(tab.loads, 2, 'loads of the page');
+        const shown = await tab.page.evaluate(() => ({
+            visibility: getComputedStyle(document.documentElement).visibility,
+            fatal: document.getElementById('fatal').hidden ? '' : document.getElementById('fatal').textContent,
+            controlled: navigator.serviceWorker.controller !== null,
+        }));
+        assert.equal(shown.controlled, true, 'the second load came through the worker');
+        assert.equal(shown.visibility, 'visible', 'the page is shown');
+        assert.match(shown.fatal, /cross-origin isolated/);
+    } finally {
+        await tab.page.close();
+        host.stop();
+    }
+});
+
 test('a new build replaces the old one whole, and a page holds one build', { timeout: 6 * SLOW }, async () => {
     const dir = publishedCopy();
     const old = buildOf(dir);
@@ -260,7 +322,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         editFile(dir, 'engine-worker.js', (text) => text + '\n// build 2\n');
         const fresh = rewriteServiceWorker(dir);
         assert.notEqual(fresh.version, old.version, 'changed files make a new version');
-        await waitForWaitingWorker(first.page);
+        assert.equal(await updateWorker(first.page), 'waiting', 'the new build waits while pages of the old one are open');
 
         // With another window on the old build, a reload keeps the old build
         // for every file: the page, the engine's worker and the module agree.
@@ -289,16 +351,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         editFile(dir, 'style.css', (text) => text + '\n/* build 3 */\n');
         const partial = rewriteServiceWorker(dir);
         editFile(dir, 'style.css', (text) => text.replace('/* build 3 */', '/* build 3, half uploaded */'));
-        const failed = await first.page.evaluate(async () => {
-            const registration = await navigator.serviceWorker.getRegistration();
-            await registration.update().catch(() => {});
-            const worker = registration.installing;
-            if (!worker) return 'no new worker';
-            while (worker.state !== 'redundant' && worker.state !== 'installed')
-                await new Promise((resolve) => setTimeout(resolve, 50));
-            return worker.state;
-        });
-        assert.equal(failed, 'redundant', 'a build whose files do not match is not installed');
+        assert.equal(await updateWorker(first.page), 'none', 'a build whose files do not match is not installed');
         await reload(first.page);
         await playable(first.page);
         const still = await workerState(first.page);
