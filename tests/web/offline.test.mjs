@@ -256,6 +256,12 @@ for (const host of HOSTS) {
                 return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1)).sort();
             }, build.cache);
             assert.deepEqual(cached, [...build.files].sort(), 'every file of the page and the module is kept');
+            // The browser would install it: manifest, icons and worker as it wants them.
+            const devtools = await tab.page.createCDPSession();
+            assert.deepEqual((await devtools.send('Page.getAppManifest')).errors, [], 'the manifest reads');
+            assert.deepEqual((await devtools.send('Page.getInstallabilityErrors')).installabilityErrors, [],
+                'nothing keeps the page from being installed');
+            await devtools.detach();
             await tab.page.close();
 
             // The server gone: a new visit starts from the cache alone.
