@@ -8,8 +8,8 @@
 // the page and the engine load, and the build's version, a digest of that
 // list. A rebuilt file is therefore a changed worker script, which the
 // browser installs beside the running one; it waits until no window holds a
-// page of the old build (or the only one reloads), so one page's files all
-// come from one build.
+// page of the old build (or the only one reloads: a rebuilt page shows after
+// one reload), so one page's files all come from one build.
 'use strict';
 
 const BUILD = {version: 'unbuilt', files: {}};
@@ -116,7 +116,7 @@ async function fromCache(path, request) {
     }
 }
 
-// The page that a reload of the only window gets while a new build waits:
+// The page that a reload of the only window gets when a new build waits:
 // it asks the new build to take over and loads again once it has (the
 // switch waits for this answer to be given, so the page waits, not the
 // worker), from the new build alone. The old page is gone by then, so no
@@ -133,16 +133,51 @@ navigator.serviceWorker.getRegistration().then(function wait(registration) {
 });
 </script>`;
 
-async function handOver(request, path) {
-    const waiting = self.registration.waiting;
-    const windows = await self.clients.matchAll({type: 'window'});
-    // One window, and in view: the one reloading. A hidden one is another
-    // tab, still running its build while a new tab opens.
-    if (!waiting || windows.length !== 1 || windows[0].visibilityState !== 'visible') return fromCache(path, request);
-    waiting.postMessage('take over');
-    return new Response(LOAD_AGAIN, {
-        headers: withIsolation({'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'}),
-    });
+function settled(promise, ms) {
+    return Promise.race([promise.then(() => {}, () => {}), new Promise((resolve) => setTimeout(resolve, ms))]);
+}
+
+function untilInstalled(worker, ms) {
+    return settled(new Promise((resolve) => {
+        const check = () => {
+            if (worker.state !== 'installing') resolve();
+        };
+        worker.addEventListener('statechange', check);
+        check();
+    }), ms);
+}
+
+// A look for a new build before a page loads: the browser's own look comes
+// only once the page is loading from the old one, so a rebuilt page would
+// show only after a second reload. Offline the look fails at once; on a slow
+// network the page waits for it a little, then loads the build it has.
+const LOOK_MS = 2000;
+const INSTALL_MS = 8000;
+
+async function newBuildWaiting() {
+    if (!self.registration.waiting) {
+        await settled(self.registration.update(), LOOK_MS);
+        const installing = self.registration.installing;
+        if (installing) await untilInstalled(installing, INSTALL_MS);
+    }
+    return self.registration.waiting;
+}
+
+async function navigate(request, path) {
+    const waiting = await newBuildWaiting();
+    if (waiting) {
+        // No window, or one in view, which is the one reloading: the new
+        // build takes over. A hidden one is another tab, still running its
+        // build while a new tab opens, and keeps it.
+        const windows = await self.clients.matchAll({type: 'window'});
+        if (windows.length === 0 || (windows.length === 1 && windows[0].visibilityState === 'visible')) {
+            waiting.postMessage('take over');
+            return new Response(LOAD_AGAIN, {
+                headers: withIsolation({'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'}),
+            });
+        }
+    }
+    return Object.hasOwn(BUILD.files, path) ? fromCache(path, request) : fromNetwork(request);
 }
 
 self.addEventListener('install', (event) => event.waitUntil(fillCache()));
@@ -158,7 +193,7 @@ self.addEventListener('fetch', (event) => {
     if (request.method !== 'GET') return;
     const path = pathInScope(new URL(request.url));
     if (path === null) return;
-    if (request.mode === 'navigate' && self.registration.waiting) event.respondWith(handOver(request, path));
+    if (request.mode === 'navigate') event.respondWith(navigate(request, path));
     else if (Object.hasOwn(BUILD.files, path)) event.respondWith(fromCache(path, request));
     else event.respondWith(fromNetwork(request));
 });

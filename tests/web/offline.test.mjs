@@ -328,12 +328,13 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         editFile(dir, 'engine-worker.js', (text) => text + '\n// build 2\n');
         const fresh = rewriteServiceWorker(dir);
         assert.notEqual(fresh.version, old.version, 'changed files make a new version');
-        assert.equal(await updateWorker(first.page), 'waiting', 'the new build waits while pages of the old one are open');
 
-        // With another window on the old build, a reload keeps the old build
-        // for every file: the page, the engine's worker and the module agree.
+        // With another window on the old build, a reload finds the new build
+        // but keeps the old one for every file: the page, the engine's worker
+        // and the module agree.
         await reload(first.page);
         await playable(first.page);
+        assert.equal(await updateWorker(first.page), 'waiting', 'the new build waits while another window holds the old');
         const kept = await workerState(first.page);
         assert.equal(kept.title, 'Kestrelon');
         assert.doesNotMatch(kept.engineWorker, /build 2/);
@@ -368,6 +369,28 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
     } finally {
         await first.page.close().catch(() => {});
         await second.page.close().catch(() => {});
+        server.stop();
+    }
+});
+
+test('with tools/serve-web, a rebuilt page shows after one reload', { timeout: 3 * SLOW }, async () => {
+    const dir = publishedCopy();
+    const server = await serve(dir, { isolated: true });
+    const tab = await newTab('rebuilt');
+    try {
+        await tab.page.goto(server.url, { waitUntil: 'load' });
+        await playable(tab.page);
+        await tab.page.evaluate(() => navigator.serviceWorker.ready);
+        editFile(dir, 'index.html', (text) => text.replace('<title>Kestrelon</title>', '<title>Kestrelon, rebuilt</title>'));
+        const rebuilt = rewriteServiceWorker(dir);
+        await reload(tab.page);
+        await playable(tab.page);
+        const now = await workerState(tab.page);
+        assert.equal(now.title, 'Kestrelon, rebuilt');
+        assert.deepEqual(now.caches, [rebuilt.cache]);
+        await engineAnswers(tab.page);
+    } finally {
+        await tab.page.close();
         server.stop();
     }
 });
