@@ -8,8 +8,9 @@
 // the page and the engine load, and the build's version, a digest of that
 // list. A rebuilt file is therefore a changed worker script, which the
 // browser installs beside the running one; it waits until no window holds a
-// page of the old build (or the only one reloads: a rebuilt page shows after
-// one reload), so one page's files all come from one build.
+// page of the old build, or the only one reloads (the page reloads itself
+// when it finds a new build just after it started, service-worker-setup.js),
+// so one page's files all come from one build.
 'use strict';
 
 const BUILD = {version: 'unbuilt', files: {}};
@@ -133,38 +134,8 @@ navigator.serviceWorker.getRegistration().then(function wait(registration) {
 });
 </script>`;
 
-function settled(promise, ms) {
-    return Promise.race([promise.then(() => {}, () => {}), new Promise((resolve) => setTimeout(resolve, ms))]);
-}
-
-function untilInstalled(worker, ms) {
-    return settled(new Promise((resolve) => {
-        const check = () => {
-            if (worker.state !== 'installing') resolve();
-        };
-        worker.addEventListener('statechange', check);
-        check();
-    }), ms);
-}
-
-// A look for a new build before a page loads: the browser's own look comes
-// only once the page is loading from the old one, so a rebuilt page would
-// show only after a second reload. Offline the look fails at once; on a slow
-// network the page waits for it a little, then loads the build it has.
-const LOOK_MS = 2000;
-const INSTALL_MS = 8000;
-
-async function newBuildWaiting() {
-    if (!self.registration.waiting) {
-        await settled(self.registration.update(), LOOK_MS);
-        const installing = self.registration.installing;
-        if (installing) await untilInstalled(installing, INSTALL_MS);
-    }
-    return self.registration.waiting;
-}
-
 async function navigate(request, path) {
-    const waiting = await newBuildWaiting();
+    const waiting = self.registration.waiting;
     if (waiting) {
         // No window, or one in view, which is the one reloading: the new
         // build takes over. A hidden one is another tab, still running its
@@ -184,8 +155,18 @@ self.addEventListener('install', (event) => event.waitUntil(fillCache()));
 
 self.addEventListener('activate', (event) => event.waitUntil(dropOtherBuilds()));
 
+// 'take over': from the build before, when a reload hands over to this one.
+// 'alone?': a page asks whether it is the only window of the build, which
+// a reload would then hand over (the answer goes back on the port given).
 self.addEventListener('message', (event) => {
-    if (event.data === 'take over') self.skipWaiting();
+    if (event.data === 'take over') {
+        self.skipWaiting();
+    } else if (event.data === 'alone?' && event.ports[0]) {
+        event.waitUntil(self.clients.matchAll({type: 'window'}).then((windows) => {
+            const only = windows.length === 1 && windows[0].id === event.source?.id;
+            event.ports[0].postMessage(only && windows[0].visibilityState === 'visible');
+        }));
+    }
 });
 
 self.addEventListener('fetch', (event) => {

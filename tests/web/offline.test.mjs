@@ -373,7 +373,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
     }
 });
 
-test('with tools/serve-web, a rebuilt page shows after one reload', { timeout: 3 * SLOW }, async () => {
+test('with tools/serve-web, a reload after a rebuild shows the rebuild', { timeout: 3 * SLOW }, async () => {
     const dir = publishedCopy();
     const server = await serve(dir, { isolated: true });
     const tab = await newTab('rebuilt');
@@ -383,7 +383,10 @@ test('with tools/serve-web, a rebuilt page shows after one reload', { timeout: 3
         await tab.page.evaluate(() => navigator.serviceWorker.ready);
         editFile(dir, 'index.html', (text) => text.replace('<title>Kestrelon</title>', '<title>Kestrelon, rebuilt</title>'));
         const rebuilt = rewriteServiceWorker(dir);
+        // The reload shows the old build, which finds the new one and loads
+        // again into it.
         await reload(tab.page);
+        await tab.page.waitForFunction(() => document.title === 'Kestrelon, rebuilt', { timeout: SLOW });
         await playable(tab.page);
         const now = await workerState(tab.page);
         assert.equal(now.title, 'Kestrelon, rebuilt');
