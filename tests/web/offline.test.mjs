@@ -75,12 +75,14 @@ function buildOf(dir) {
 }
 
 // A folder holding only what a person would copy to a static host.
-function publishedCopy() {
-    const dir = mkdtempSync(path.join(os.tmpdir(), 'kestrelon-site-'));
-    copies.push(dir);
+// The site's root and the folder of the page in it (folder '' or 'sub/').
+function publishedCopy(folder = '') {
+    const site = mkdtempSync(path.join(os.tmpdir(), 'kestrelon-site-'));
+    copies.push(site);
+    const dir = path.join(site, folder);
     for (const file of [...buildOf(webDir).files, 'service-worker.js'])
         cpSync(path.join(webDir, file), path.join(dir, file), { recursive: true });
-    return dir;
+    return { site, dir };
 }
 
 // What the build does after a page file changed: the service worker is
@@ -227,19 +229,22 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const HOSTS = [
     // A static host: the first visit loads twice, the second time through
     // the worker, which supplies the headers.
-    { name: 'a static host without isolation headers', isolated: false, loads: 2 },
+    { name: 'a static host without isolation headers', isolated: false, loads: 2, folder: '' },
+    // The same with the page in a folder of the site, as most are published.
+    { name: 'a folder of a static host', isolated: false, loads: 2, folder: 'games/kestrelon/' },
     // The headers come from the server: nothing visible changes.
-    { name: 'tools/serve-web', isolated: true, loads: 1 },
+    { name: 'tools/serve-web', isolated: true, loads: 1, folder: '' },
 ];
 
 for (const host of HOSTS) {
     test(`from ${host.name}: isolated and playing, then offline from the cache`, { timeout: 4 * SLOW }, async () => {
-        const dir = publishedCopy();
+        const { site, dir } = publishedCopy(host.folder);
         const build = buildOf(dir);
-        const server = await serve(dir, { isolated: host.isolated });
+        const server = await serve(site, { isolated: host.isolated });
+        const url = server.url + host.folder;
         let tab = await newTab(`${host.name}, first visit`);
         try {
-            await tab.page.goto(server.url, { waitUntil: 'load' });
+            await tab.page.goto(url, { waitUntil: 'load' });
             await playable(tab.page);
             assert.equal(tab.firstHeaders.fromServiceWorker, false, 'the first visit comes from the server');
             assert.equal('cross-origin-opener-policy' in tab.firstHeaders, host.isolated, 'the server as described');
@@ -253,7 +258,7 @@ for (const host of HOSTS) {
             assert.deepEqual(first.caches, [build.cache], 'one cache, named by the build');
             const cached = await tab.page.evaluate(async (name) => {
                 const cache = await caches.open(name);
-                return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1)).sort();
+                return (await cache.keys()).map((request) => request.url.slice(document.baseURI.length)).sort();
             }, build.cache);
             assert.deepEqual(cached, [...build.files].sort(), 'every file of the page and the module is kept');
             // The browser would install it: manifest, icons and worker as it wants them.
@@ -268,7 +273,7 @@ for (const host of HOSTS) {
             server.stop();
             await pause(200);
             tab = await newTab(`${host.name}, offline`);
-            await tab.page.goto(server.url, { waitUntil: 'load' });
+            await tab.page.goto(url, { waitUntil: 'load' });
             await playable(tab.page);
             assert.equal(tab.firstHeaders.fromServiceWorker, true, 'the offline page comes from the worker');
             assert.equal(tab.loads, 1, 'no reload offline');
@@ -282,7 +287,7 @@ for (const host of HOSTS) {
 }
 
 test('a host whose own header forbids isolation: one reload, then the page says what is missing', { timeout: 2 * SLOW }, async () => {
-    const dir = publishedCopy();
+    const { dir } = publishedCopy();
     // The worker keeps a header the server sent, so the page cannot become
     // isolated: it must try once, not forever.
     const host = await hostWithHeaders(dir, { 'Cross-Origin-Embedder-Policy': 'unsafe-none' });
@@ -309,7 +314,7 @@ test('a host whose own header forbids isolation: one reload, then the page says 
 });
 
 test('a new build replaces the old one whole, and a page holds one build', { timeout: 6 * SLOW }, async () => {
-    const dir = publishedCopy();
+    const { dir } = publishedCopy();
     const old = buildOf(dir);
     const server = await serve(dir, { isolated: false });
     const first = await newTab('update, first');
@@ -374,7 +379,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
 });
 
 test('with tools/serve-web, a reload after a rebuild shows the rebuild', { timeout: 3 * SLOW }, async () => {
-    const dir = publishedCopy();
+    const { dir } = publishedCopy();
     const server = await serve(dir, { isolated: true });
     const tab = await newTab('rebuilt');
     try {
