@@ -198,7 +198,11 @@ function workerState(page) {
         controlled: navigator.serviceWorker.controller !== null,
         caches: (await caches.keys()).sort(),
         title: document.title,
-        engineWorker: await (await fetch('engine-worker.js')).text(),
+        // Which build's engine files the worker hands out: the second build
+        // marks them.
+        rebuilt: await Promise.all(
+            ['engine-worker.js', 'kestrelon.js'].map(async (file) => /build 2/.test(await (await fetch(file)).text())),
+        ),
     }));
 }
 
@@ -327,10 +331,10 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         const before = await workerState(first.page);
         assert.deepEqual(before.caches, [old.cache]);
 
-        // A new build on the host: a page script and the engine's worker
-        // script changed.
+        // A new build on the host: the page, the engine's worker script and
+        // the module's loader changed.
         editFile(dir, 'index.html', (text) => text.replace('<title>Kestrelon</title>', '<title>Kestrelon, build 2</title>'));
-        editFile(dir, 'engine-worker.js', (text) => text + '\n// build 2\n');
+        for (const file of ['engine-worker.js', 'kestrelon.js']) editFile(dir, file, (text) => text + '\n// build 2\n');
         const fresh = rewriteServiceWorker(dir);
         assert.notEqual(fresh.version, old.version, 'changed files make a new version');
 
@@ -342,7 +346,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         assert.equal(await updateWorker(first.page), 'waiting', 'the new build waits while another window holds the old');
         const kept = await workerState(first.page);
         assert.equal(kept.title, 'Kestrelon');
-        assert.doesNotMatch(kept.engineWorker, /build 2/);
+        assert.deepEqual(kept.rebuilt, [false, false]);
         assert.ok(kept.caches.includes(old.cache), 'the old build is kept while a window holds it');
         await engineAnswers(first.page);
 
@@ -352,7 +356,7 @@ test('a new build replaces the old one whole, and a page holds one build', { tim
         await playable(first.page);
         const now = await workerState(first.page);
         assert.equal(now.title, 'Kestrelon, build 2');
-        assert.match(now.engineWorker, /build 2/);
+        assert.deepEqual(now.rebuilt, [true, true]);
         assert.deepEqual(now.caches, [fresh.cache], 'the old build\'s cache is gone');
         assert.equal(now.isolated, true);
         await engineAnswers(first.page);
