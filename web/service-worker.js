@@ -43,7 +43,12 @@ function withIsolation(headers) {
 function pathInScope(url) {
     const scope = new URL(self.registration.scope);
     if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
-    let path = decodeURIComponent(url.pathname.slice(scope.pathname.length));
+    let path;
+    try {
+        path = decodeURIComponent(url.pathname.slice(scope.pathname.length));
+    } catch {
+        return null; // not a name of ours: the request goes its own way
+    }
     if (path === '' || path.endsWith('/')) path += 'index.html';
     return path;
 }
