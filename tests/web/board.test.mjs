@@ -230,7 +230,9 @@ function assertOneNewMove(before, afterList, size) {
 // ---- the tests ----------------------------------------------------------------
 
 test('served without isolation, the page says plainly that threads are missing', { timeout: SLOW }, async () => {
-    // A plain static server: no cross-origin headers, so no shared memory.
+    // A plain static server: no cross-origin headers, so no shared memory,
+    // in a browser without service workers, which would otherwise supply
+    // the headers (offline.test.mjs tests that).
     const plain = http.createServer((request, response) => {
         const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
         const file = path.join(webDir, path.normalize(name));
@@ -239,13 +241,16 @@ test('served without isolation, the page says plainly that threads are missing',
             response.end();
             return;
         }
-        const type = file.endsWith('.html') ? 'text/html' : file.endsWith('.css') ? 'text/css' : 'text/javascript';
-        response.writeHead(200, { 'Content-Type': type });
+        const types = { '.html': 'text/html', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'text/javascript' });
         response.end(readFileSync(file));
     });
     await new Promise((resolve) => plain.listen(0, '127.0.0.1', resolve));
     const page = await browser.newPage();
     watch(page, 'plain');
+    await page.evaluateOnNewDocument(() => {
+        delete Navigator.prototype.serviceWorker;
+    });
     try {
         await page.goto(`http://127.0.0.1:${plain.address().port}/`, { waitUntil: 'load' });
         await page.waitForFunction(() => document.getElementById('app').dataset.phase === 'fatal', { timeout: SLOW });

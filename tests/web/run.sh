@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The board page's browser tests, in Debian's headless chromium:
+# The board page's browser tests, in Debian's headless chromium: the page
+# in play (board.test.mjs), then from a static host and offline
+# (offline.test.mjs, which reads only --web-dir):
 #
 #   tests/web/run.sh [--screenshot FILE] [--web-dir DIR]
 #
@@ -10,4 +12,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     npm ci --prefix "$here" --no-audit --no-fund --loglevel=error
 fi
-exec node "$here/board.test.mjs" "$@"
+node "$here/board.test.mjs" "$@"
+exec node "$here/offline.test.mjs" "$@"
