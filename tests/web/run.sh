@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The board page's browser tests, in Debian's headless chromium:
+# The board page's tests: its record formats in node, then the page in
+# Debian's headless chromium:
 #
 #   tests/web/run.sh [--screenshot FILE] [--web-dir DIR]
 #
@@ -10,4 +11,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     npm ci --prefix "$here" --no-audit --no-fund --loglevel=error
 fi
+node --experimental-detect-module --test "$here/formats.test.mjs"
 exec node "$here/board.test.mjs" "$@"
