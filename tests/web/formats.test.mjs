@@ -57,6 +57,9 @@ test('psq files of real layout: trailing lines, sizes, rules and damage', () => 
         ['fastgame is freestyle', file([header20, ...moves20, ...trailer('Fastgame')]), { count: 3, size: 20, rule: 0, names: 2 }],
         ['standard is exact five', file([header15, ...moves15, ...trailer('Standard')]), { count: 3, size: 15, rule: 1, names: 2 }],
         ['a tournament of another rule: ask', file([header15, ...moves15, ...trailer('Caro')]), { count: 3, size: 15, rule: null, names: 2 }],
+        // The project's match runner: result and a 0 where the tournament goes.
+        ['a match runner record', file([header15, ...moves15, 'k8', 'k1', '-1', '2,0']), { count: 3, size: 15, rule: null, names: 2 }],
+        ['a result line without the -1', file([header15, ...moves15, 'A.zip', 'B.zip', '1,Renju']), { count: 3, size: 15, rule: 4, names: 2 }],
         ['only -1 after the moves', file([header15, ...moves15, '-1']), { count: 3, size: 15, rule: null, names: 0 }],
         ['CR LF line ends', file([header15, ...moves15, ...trailer('Renju')], '\r\n'), { count: 3, size: 15, rule: 4, names: 2 }],
         ['moves without times', file([header15, '8,8', '9,9']), { count: 2, size: 15, rule: null, names: 0 }],

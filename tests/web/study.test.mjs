@@ -1,9 +1,10 @@
 // The board page as a place to study games, in headless Chromium with the
 // WebAssembly engine behind it:
 //
-//   node tests/web/study.test.mjs [--screenshot FILE] [--web-dir DIR] [--psq FILE ...]
+//   node tests/web/study.test.mjs [--screenshot FILE] [--web-dir DIR] [--psq FILE ...] [--psq-rule R]
 //
-// Opens tournament records (the shared one, and any given with --psq) by the
+// Opens tournament records (the shared one, and any given with --psq; R
+// answers the page's question for files that do not name their rule) by the
 // file picker and by dropping them on the board, reviews them by buttons,
 // keys and clicks, saves them and reads the file back; branches a game and
 // checks the engine's record against the page's after every step, from the
@@ -40,6 +41,7 @@ const webDir = path.resolve(option('--web-dir', path.join(root, 'build', 'web'))
 const screenshotPath = option('--screenshot', null) && path.resolve(option('--screenshot', null));
 const sharedPsq = path.resolve(root, '..', 'shared', 'data', 'psq', 'gomocup2023-renju-0_0_1_2.psq');
 const extraPsq = process.argv.flatMap((a, i) => (a === '--psq' && process.argv[i + 1] ? [process.argv[i + 1]] : []));
+const psqRule = option('--psq-rule', '0');
 const session = new Session(webDir);
 
 before(async () => session.start());
@@ -68,7 +70,14 @@ async function pressKey(page, key) {
 async function openByPicker(page, file) {
     const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: SLOW }), page.click('#open-psq')]);
     await chooser.accept([file]);
-    await page.waitForFunction(() => /^Opened /.test(document.getElementById('status').textContent), { timeout: SLOW });
+    await page.waitForFunction(
+        () => /^Opened /.test(document.getElementById('status').textContent) || document.getElementById('rule-dialog').open,
+        { timeout: SLOW },
+    );
+    if (await page.$eval('#rule-dialog', (d) => d.open)) {
+        await page.click(`#rule-dialog button[value="${psqRule}"]`);
+        await page.waitForFunction(() => /^Opened /.test(document.getElementById('status').textContent), { timeout: SLOW });
+    }
     await waitIdle(page);
 }
 
@@ -103,7 +112,9 @@ test('tournament records: opened, reviewed to the end, saved and read back to th
         assert.deepEqual(await reviewAt(page), { at: want.length, length: want.length });
         const shown = await stones(page);
         assert.ok(sameMoves(shown, want), 'the whole game is on the board');
-        if (/\n-?\d+,Renju\s*$/i.test(text)) assert.equal(await page.$eval('#rule', (e) => e.value), '4');
+        const named = /\n-?\d+,(Renju|Freestyle|Standard)\s*$/i.exec(text);
+        const rule = named ? { renju: '4', freestyle: '0', standard: '1' }[named[1].toLowerCase()] : psqRule;
+        assert.equal(await page.$eval('#rule', (e) => e.value), rule, 'the rule the file names, or the one answered');
         // Back to the start by key, then forward move by move, alternately by
         // button and by key, to the end.
         await pressKey(page, 'Home');
@@ -207,6 +218,15 @@ test('review and a new line: the engine\'s record never parts from the page\'s',
     }
     assert.deepEqual(await reviewAt(page), { at: 8, length: 12 });
     assert.match(await status(page), /Move 8 of 12 \(black to move\)/);
+    // The engine studies the position shown, and the record stays as it was.
+    await page.click('#analyse-position');
+    await waitIdle(page);
+    assert.match(await status(page), /^The engine would play [a-o]\d+/);
+    const ring = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+    assert.ok(!game.slice(0, 8).some((s) => s.x === ring[0] && s.y === ring[1]), 'its move is a free point');
+    assert.deepEqual(await reviewAt(page), { at: 8, length: 12 });
+    await assertEngineHolds(page, 'after studying the reviewed position');
+    assert.ok(await page.$('#graph .graph-point[data-move="8"]'), 'the study valued the position');
     // A move there starts a new line; the engine answers it.
     const free = [[0, 0], [14, 14], [0, 14]].find(([x, y]) => !game.some((s) => s.x === x && s.y === y));
     await clickPoint(page, free[0], free[1]);
@@ -248,7 +268,8 @@ test('review and a new line: the engine\'s record never parts from the page\'s',
 
 test('the graph: values of the engine\'s own searches, analysis fills the rest, blunders marked', { timeout: 6 * SLOW }, async () => {
     const { page } = await session.open('graph');
-    await page.select('#time', '100');
+    // Long enough for the search for fours to finish on a loaded machine.
+    await page.select('#time', '1000');
     // Black's open three f8 g8 h8, black to move: a win by fours. I throw it
     // away in a corner, and white blocks.
     await setUp(page, 'f8 a15 g8 o15 h8 a1');

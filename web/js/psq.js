@@ -79,22 +79,26 @@ export function readPsq(text) {
         seen.set(key, i + 1);
         moves.push({ x, y, ms: m[3] === undefined ? 0 : Number(m[3]) });
     }
-    // What follows the moves: names, "-1", "result,tournament". A move line
-    // among them means a damaged line cut the record short.
+    // What follows the moves: the two players, "-1", then the referee's
+    // "result,tournament" line (a tournament's name, or a number where a
+    // match runner has none). A move line before the "-1" means a damaged
+    // line cut the record short.
     const trailing = lines.slice(i);
     const firstTrailing = i + 1;
-    const strayMove = trailing.findIndex((line) => MOVE.test(line));
+    let end = trailing.findIndex((line) => /^\s*-1\s*$/.test(line));
+    if (end < 0) end = trailing.findIndex((line) => RESULT.test(line));
+    const players = end < 0 ? trailing : trailing.slice(0, end);
+    const strayMove = players.findIndex((line) => MOVE.test(line));
     if (strayMove >= 0) {
         return fault(firstTrailing, `"${clip(lines[i])}" is not a move, yet a move follows on line ${firstTrailing + strayMove}.`);
     }
-    const end = trailing.findIndex((line) => /^\s*-1\s*$/.test(line) || RESULT.test(line));
-    const names = (end < 0 ? trailing : trailing.slice(0, end)).map((line) => line.trim());
+    const names = players.map((line) => line.trim());
     const damaged = names.findIndex((name) => DAMAGED_MOVE.test(name));
     if (damaged >= 0) return fault(firstTrailing + damaged, `"${clip(names[damaged])}" is not a move.`);
     if (names.length > 2) return fault(firstTrailing + 2, `"${clip(names[2])}" is neither a move nor one of the two players.`);
     let rule = null;
     let tournament = '';
-    for (const line of trailing) {
+    for (const line of end < 0 ? [] : trailing.slice(end)) {
         const r = RESULT.exec(line);
         if (r) {
             tournament = r[2];
