@@ -490,6 +490,10 @@ test('cold start to playable, and a photograph of a review with the graph', { ti
         await waitIdle(page, 3 * SLOW);
         await page.click('#moves button[data-move="30"]');
         await waitIdle(page);
+        await page.evaluate(() => {
+            document.activeElement?.blur?.();
+            window.scrollTo(0, 0);
+        });
         await page.screenshot({ path: screenshotPath });
     }
     assert.ok(existsSync(webDir));

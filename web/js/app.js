@@ -749,6 +749,9 @@ function analyseGame() {
         } finally {
             const a = state.analysis;
             state.analysis = null;
+            // The last search shown would be of some position, not the one
+            // on the board.
+            resetThinking();
             await engine.send(`INFO timeout_turn ${state.timeMs}`);
             await sendStrength();
             $('analyse-text').textContent = a.stop
