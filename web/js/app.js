@@ -4,21 +4,28 @@
 // holds (`mirror`) so that it can send TURN where a manager would, TAKEBACK
 // when the person steps back, and BOARD where the records part.
 //
-// The parts live beside this file: the record and its review (record.js),
-// the graph (graph.js, standing.js), the file and text formats (psq.js,
-// notation.js, link.js), local storage (storage.js) and pictures
-// (picture.js). This file wires them to the page and the engine.
+// The parts live beside this file: the engine's record (engine-mirror.js),
+// the game record and its review (record.js), the graph (graph.js,
+// standing.js), the move list, the thinking card, the file and text formats
+// (psq.js, record-file.js, notation.js, link.js), the settings and local
+// storage (settings.js, storage.js) and pictures (picture.js). This file
+// wires them to the page and the engine.
 
-import { Engine, parseThinking, PROVEN } from './engine.js';
+import { Engine } from './engine.js';
+import { EngineMirror } from './engine-mirror.js';
 import { BoardView } from './board-view.js';
 import { GraphView } from './graph.js';
-import { BLACK, WHITE, EMPTY, RULE_RENJU, judge, firstEnd, colourOfMove } from './rules.js';
+import { ThinkingPanel, newSearch, searchResult, colourName } from './thinking-panel.js';
+import { moveListMarkup } from './move-list.js';
+import { BLACK, WHITE, EMPTY, RULE_RENJU, judge, firstEnd, pastEnd, colourOfMove } from './rules.js';
 import { pointName, positionString, moveList, parseRecord, ROWS_FROM_TOP } from './notation.js';
-import { readPsq, writePsq, PSQ_MAX_BYTES } from './psq.js';
+import { writePsq } from './psq.js';
 import { linkHash, readLinkHash } from './link.js';
 import * as record from './record.js';
 import { blunders } from './standing.js';
 import { loadState, saveState } from './storage.js';
+import { strengthLines, fillThreads, collectSettings, restoreSettings } from './settings.js';
+import { readRecordFile, askRuleIn } from './record-file.js';
 import { boardSvgText, pngBlob, download } from './picture.js';
 
 const $ = (id) => document.getElementById(id);
@@ -26,16 +33,6 @@ const K_BEST = 8;
 const READY_LIMIT_MS = 30000;
 // The short search "Analyse game" gives each position.
 const ANALYSIS_MS = 300;
-// Strength by node limit (0: none); the weakest also leaves out the search
-// for wins by continuous fours, which a beginner would not see either.
-const STRENGTHS = {
-    beginner: { nodes: 300, vcf: 0 },
-    novice: { nodes: 3000, vcf: 1 },
-    club: { nodes: 30000, vcf: 1 },
-    strong: { nodes: 300000, vcf: 1 },
-    full: { nodes: 0, vcf: 1 },
-};
-
 const state = {
     phase: 'loading', // loading, idle, thinking, over, fatal
     size: 15,
@@ -56,13 +53,12 @@ const state = {
     thinking: null, // {purpose, colour, at, started, value, win}
     pauseAsked: false,
     analysis: null, // {done, total, stop} while "Analyse game" runs
-    mirror: null, // the record the engine holds, null when unknown
     engineSize: 0,
     generation: 0,
     lastMoveAt: 0,
     notice: '',
     fatal: '',
-    vcf: false,
+    vcf: false, // the last search found a win by continuous fours
 };
 
 // Read by the browser tests and handy in the console.
@@ -70,7 +66,9 @@ window.kestrelonStats = { readyMs: null, answerMs: [] };
 
 const view = new BoardView($('board'), (p) => onPoint(p));
 const graph = new GraphView($('graph'), (k) => goTo(k));
+const panel = new ThinkingPanel(document);
 let engine = null;
+let mirror = null;
 
 function shown() {
     return record.shownMoves(state.record);
@@ -93,22 +91,8 @@ function colourToMove() {
     return colourOfMove(state.record.at);
 }
 
-function colourName(c) {
-    return c === BLACK ? 'black' : 'white';
-}
-
 function occupied(p, moves = shown()) {
     return moves.some((m) => m.x === p.x && m.y === p.y);
-}
-
-function sameRecord(a, b, length) {
-    if (!a || a.length < length || b.length < length) return false;
-    for (let i = 0; i < length; ++i) if (a[i].x !== b[i].x || a[i].y !== b[i].y) return false;
-    return true;
-}
-
-function engineHolds(moves) {
-    return state.mirror !== null && state.mirror.length === moves.length && sameRecord(state.mirror, moves, moves.length);
 }
 
 function positionKey(moves) {
@@ -166,7 +150,7 @@ function render() {
     const line = state.record.line;
     const marked = blunders(state.record.evals, line.length);
     graph.draw({ evals: state.record.evals, count: line.length, at: state.record.at, blunders: marked });
-    renderMoves(marked);
+    $('moves').innerHTML = moveListMarkup(line, state.record.at, state.size, marked);
     const app = $('app');
     app.dataset.phase = state.phase;
     app.dataset.busy = String(state.busy);
@@ -217,23 +201,6 @@ function render() {
     persist();
 }
 
-// The whole line as buttons, the shown move marked, blunders flagged.
-function renderMoves(marked) {
-    const list = $('moves');
-    const flagged = new Set(marked);
-    const items = state.record.line.map((m, i) => {
-        const k = i + 1;
-        const classes = ['move', colourName(colourOfMove(i))];
-        if (flagged.has(k)) classes.push('blunder');
-        const current = k === state.record.at ? ' aria-current="step"' : '';
-        const later = k > state.record.at ? ' data-later="true"' : '';
-        const mark = flagged.has(k) ? '?' : '';
-        const title = flagged.has(k) ? ' title="A blunder: the evaluation swings against the side that moved"' : '';
-        return `<li><button type="button" class="${classes.join(' ')}" data-move="${k}"${current}${later}${title}>${k}. ${pointName(m.x, m.y, state.size)}${mark}</button></li>`;
-    });
-    list.innerHTML = items.join('');
-}
-
 function setFatal(sentence) {
     state.fatal = sentence;
     state.phase = 'fatal';
@@ -246,14 +213,9 @@ function setFatal(sentence) {
 
 // ---- storage ---------------------------------------------------------------
 
-const SETTINGS = ['rule', 'size', 'black', 'time', 'strength', 'threads', 'rows', 'setup-first'];
-const CHECKS = ['numbers', 'kbest'];
-
 function persist() {
     if (state.phase === 'loading' || state.phase === 'fatal') return;
-    const settings = {};
-    for (const id of SETTINGS) settings[id] = $(id).value;
-    for (const id of CHECKS) settings[id] = $(id).checked;
+    const settings = collectSettings(document);
     const r = state.record;
     const game = {
         size: state.size,
@@ -268,68 +230,18 @@ function persist() {
     saveState(window.localStorage, { settings, game });
 }
 
-function restoreSettings(settings) {
-    if (!settings) return;
-    for (const id of SETTINGS) {
-        const v = settings[id];
-        if (typeof v === 'string' && [...$(id).options].some((o) => o.value === v)) $(id).value = v;
-    }
-    for (const id of CHECKS) if (typeof settings[id] === 'boolean') $(id).checked = settings[id];
-}
-
 // ---- the engine's thinking -------------------------------------------------
 
 function resetThinking() {
-    for (const id of ['t-depth', 't-eval', 't-best', 't-nodes', 't-speed', 't-time']) $(id).textContent = '–';
-    $('verdict').textContent = '';
+    panel.reset();
     state.vcf = false;
-}
-
-function describeValue(value, colour) {
-    if (value >= PROVEN) return `${colourName(colour)} wins by force`;
-    if (value <= -PROVEN) return `${colourName(colour)} loses by force`;
-    return `${value > 0 ? '+' : ''}${value} for ${colourName(colour)}`;
 }
 
 function onEngineLine(line) {
     const t = state.thinking;
-    const info = parseThinking(line);
-    if (!info || !t) return;
-    const name = (x, y) =>
-        x >= 0 && y >= 0 && x < state.size && y < state.size ? pointName(x, y, state.size) : '–';
-    if (info.kind === 'iteration') {
-        $('t-depth').textContent = String(info.depth);
-        $('t-eval').textContent = describeValue(info.value, t.colour);
-        $('t-best').textContent = name(info.x, info.y);
-        $('t-time').textContent = `${(info.ms / 1000).toFixed(2)} s`;
-        if (Math.abs(info.value) >= PROVEN) $('verdict').textContent = `Proven: ${describeValue(info.value, t.colour)}.`;
-        if (t.value === null || !t.summary) t.value = info.value;
-    } else if (info.kind === 'summary') {
-        $('t-depth').textContent = `${info.depth} (selective ${info.selDepth})`;
-        if (!state.vcf) $('t-eval').textContent = describeValue(info.value, t.colour);
-        $('t-nodes').textContent = info.nodes.toLocaleString('en');
-        $('t-speed').textContent = `${info.speed.toLocaleString('en')} nodes/s`;
-        $('t-time').textContent = `${(info.ms / 1000).toFixed(2)} s`;
-        t.value = info.value;
-        t.summary = true;
-    } else if (info.kind === 'vcf') {
-        state.vcf = true;
-        t.win = 1;
-        $('t-eval').textContent = `${colourName(t.colour)} wins by force`;
-        $('verdict').textContent = `Forced win for ${colourName(t.colour)} by continuous fours.`;
-    } else if (info.kind === 'kbest') {
-        state.kbest = { entries: info.entries.filter((e) => e.x < state.size && e.y < state.size), at: t.at };
-    }
-}
-
-// What a finished search said about its position, from the side to move:
-// {value, win} with win 1 or -1 for a proven result, or null if it said
-// nothing (the first move of a game is played without a search).
-function searchResult(t) {
-    if (t.win) return { value: t.value ?? 0, win: t.win };
-    if (t.value === null) return null;
-    const win = t.value >= PROVEN ? 1 : t.value <= -PROVEN ? -1 : 0;
-    return { value: t.value, win };
+    if (!t) return;
+    const kbest = panel.read(line, t, state.size);
+    if (kbest) state.kbest = { entries: kbest, at: t.at };
 }
 
 // ---- talking to the engine -------------------------------------------------
@@ -338,69 +250,32 @@ function searchResult(t) {
 // holds `moves` and its answer. The search's verdict is noted in the record.
 async function askEngine(moves, purpose) {
     const n = moves.length;
-    const t = { purpose, colour: colourOfMove(n), at: n, started: performance.now(), value: null, win: 0, summary: false };
+    const t = newSearch(purpose, colourOfMove(n), n);
     state.thinking = t;
     state.phase = 'thinking';
     // Only this search's list will be shown: a win by fours gives none.
     state.kbest = null;
     resetThinking();
     render();
-    const known = state.mirror;
     let reply;
     try {
-        if (n === 0) {
-            if (known === null || known.length > 0) await engine.restart();
-            reply = await engine.begin();
-        } else if (known !== null && known.length === n - 1 && sameRecord(known, moves, n - 1)) {
-            reply = await engine.turn(moves[n - 1]);
-        } else {
-            reply = await engine.board(moves);
-        }
-    } catch (e) {
-        state.mirror = null;
-        throw e;
+        reply = await mirror.search(moves, state.size);
     } finally {
         window.kestrelonStats.answerMs.push(performance.now() - t.started);
         state.thinking = null;
         state.phase = restPhase();
     }
-    state.mirror = [...moves, reply];
-    if (reply.x >= state.size || reply.y >= state.size || occupied(reply, moves)) {
-        state.mirror = null;
-        throw new Error(`The engine answered ${reply.x},${reply.y}, which is not a free point.`);
-    }
+    state.vcf = t.vcf;
     const result = searchResult(t);
     if (result) record.noteEvaluation(state.record, moves, n, result, purpose === 'analysis' ? 'analysis' : 'play');
     return { x: reply.x, y: reply.y, ms: Math.round(performance.now() - t.started) };
 }
 
-// Makes the engine hold `moves` without playing for either side: by taking
-// moves back where it holds a longer record, else by setting the position
-// up with a one-node search whose answer is taken back.
-async function holdPosition(moves) {
-    if (engineHolds(moves)) return;
-    const held = state.mirror;
-    if (held !== null && held.length > moves.length && sameRecord(held, moves, moves.length)) {
-        while (held.length > moves.length) {
-            await engine.takeback(held[held.length - 1]);
-            held.pop();
-        }
-        return;
-    }
-    if (moves.length === 0) {
-        await engine.restart();
-        state.mirror = [];
-        return;
-    }
-    state.mirror = null;
-    await engine.send('INFO max_node 1');
-    try {
-        const reply = await engine.board(moves);
-        await engine.takeback(reply);
-        state.mirror = moves.map((m) => ({ x: m.x, y: m.y }));
-    } finally {
-        await sendStrength();
-    }
+// The engine's move for the side to move in `moves`, shown and not played.
+async function askEngineOnly(moves, purpose) {
+    const m = await askEngine(moves, purpose);
+    await mirror.takeBackAnswer();
+    return m;
 }
 
 async function refreshForbidden() {
@@ -408,7 +283,7 @@ async function refreshForbidden() {
     state.forbiddenAt = -1;
     const moves = shown();
     if (state.rule !== RULE_RENJU || overShown() || colourToMove() !== BLACK) return;
-    await holdPosition(moves);
+    await mirror.hold(moves, sendStrength);
     const points = await engine.showForbid();
     if (points === null) {
         state.notice = 'This engine does not list forbidden points; none are marked.';
@@ -421,9 +296,7 @@ async function refreshForbidden() {
 }
 
 async function sendStrength() {
-    const s = STRENGTHS[$('strength').value] ?? STRENGTHS.full;
-    await engine.send(`INFO max_node ${s.nodes}`);
-    await engine.send(`INFO compute_vcf ${s.vcf}`);
+    for (const line of strengthLines($('strength').value)) await engine.send(line);
 }
 
 // Puts a move on the board at the position shown and judges the game. A
@@ -529,7 +402,7 @@ async function setUpEngine(settings) {
     if (state.engineSize !== settings.size) await engine.start(settings.size);
     else await engine.restart();
     state.engineSize = settings.size;
-    state.mirror = [];
+    mirror.emptied();
     await engine.send(`INFO timeout_turn ${settings.timeMs}`);
     await engine.send('INFO timeout_match 0');
     await engine.send(`INFO rule ${settings.rule}`);
@@ -589,13 +462,6 @@ async function loadGame(game, then) {
         if (then) await then();
         await refreshForbidden();
     });
-}
-
-// A record read from outside must not run past its own end.
-function checkEnds(moves, size, rule) {
-    const end = firstEnd(moves, size, rule);
-    if (end && end.index < moves.length - 1) return `the game ended at move ${end.index + 1}, yet the record goes on.`;
-    return null;
 }
 
 // ---- what the person does --------------------------------------------------
@@ -663,14 +529,7 @@ function undo() {
             k -= 1;
             if (colourOfMove(k) === state.human) break;
         }
-        const target = state.record.line.slice(0, k);
-        const held = state.mirror;
-        if (held !== null && held.length >= k && sameRecord(held, target, k)) {
-            while (held.length > k) {
-                await engine.takeback(held[held.length - 1]);
-                held.pop();
-            }
-        }
+        await mirror.shortenTo(state.record.line, k);
         while (state.record.line.length > k) record.popMove(state.record);
         state.over = null;
         state.hint = null;
@@ -692,9 +551,7 @@ function study(purpose) {
     if (state.busy || overShown()) return;
     runTask(async () => {
         const moves = shown();
-        const m = await askEngine(moves, purpose);
-        await engine.takeback(m);
-        state.mirror.pop();
+        const m = await askEngineOnly(moves, purpose);
         state.hint = { x: m.x, y: m.y, at: moves.length };
         const name = pointName(m.x, m.y, state.size);
         state.notice =
@@ -739,9 +596,7 @@ function analyseGame() {
                 } else if (end.over) {
                     state.record.evals[k] = { value: 0, win: end.winner, source: 'analysis' };
                 } else {
-                    const m = await askEngine(moves, 'analysis');
-                    await engine.takeback(m);
-                    state.mirror.pop();
+                    await askEngineOnly(moves, 'analysis');
                 }
                 state.analysis.done += 1;
                 render();
@@ -788,7 +643,7 @@ async function setUpPosition() {
         render();
         return;
     }
-    const ended = checkEnds(parsed.moves, settings.size, settings.rule);
+    const ended = pastEnd(parsed.moves, settings.size, settings.rule);
     if (ended) {
         state.notice = `Cannot set up: ${ended}`;
         render();
@@ -809,9 +664,7 @@ async function setUpPosition() {
             return;
         }
         const moves = shown();
-        const m = await askEngine(moves, 'study');
-        await engine.takeback(m);
-        state.mirror.pop();
+        const m = await askEngineOnly(moves, 'study');
         state.hint = { x: m.x, y: m.y, at: moves.length };
         state.notice = `The engine would play ${pointName(m.x, m.y, state.size)}${state.vcf ? ': a forced win' : ''}. Your move (${colourName(colourToMove())}).`;
     });
@@ -819,47 +672,18 @@ async function setUpPosition() {
 
 // ---- records in and out ----------------------------------------------------
 
-function askRule(name) {
-    const dialog = $('rule-dialog');
-    $('rule-question').textContent = `${name} does not say which rule it was played under. Which was it?`;
-    return new Promise((resolve) => {
-        dialog.addEventListener(
-            'close',
-            () => resolve(dialog.returnValue === 'cancel' || dialog.returnValue === '' ? null : Number(dialog.returnValue)),
-            { once: true },
-        );
-        dialog.returnValue = '';
-        dialog.showModal();
-    });
-}
-
 async function openFile(file) {
     if (!file || state.phase === 'loading' || state.phase === 'fatal') return;
-    const refuse = (why) => {
-        state.notice = `Cannot open ${file.name}: ${why} The game is unchanged.`;
+    const r = await readRecordFile(file, (name) => askRuleIn($('rule-dialog'), $('rule-question'), name));
+    if (r.error) {
+        state.notice = `Cannot open ${file.name}: ${r.error} The game is unchanged.`;
         render();
-    };
-    if (file.size > PSQ_MAX_BYTES) {
-        const size = file.size >= 1e6 ? `${(file.size / 1e6).toFixed(1)} MB` : `${Math.round(file.size / 1e3)} kB`;
-        return refuse(`it is ${size}; a game record is at most ${PSQ_MAX_BYTES / 1024} kB.`);
+        return;
     }
-    let text;
-    try {
-        text = await file.text();
-    } catch (e) {
-        return refuse(`the file could not be read (${e.message}).`);
-    }
-    const r = readPsq(text);
-    if (r.error) return refuse(`${r.error}`);
-    let rule = r.rule;
-    if (rule === null) {
-        rule = await askRule(file.name);
-        if (rule === null) return refuse('no rule was chosen.');
-    }
-    const ended = checkEnds(r.moves, r.size, rule);
-    if (ended) return refuse(ended);
-    await loadGame({ size: r.size, rule, line: r.moves, names: r.names, human: colourOfMove(r.moves.length) });
-    state.notice = `Opened ${file.name}: ${r.moves.length} moves on ${r.size} × ${r.size}${r.names.length ? `, ${r.names[0]} (black) against ${r.names[1]}` : ''}.`;
+    const { size, rule, moves, names } = r.record;
+    await loadGame({ size, rule, line: moves, names, human: colourOfMove(moves.length) });
+    const players = names.length ? `, ${names[0]} (black) against ${names[1]}` : '';
+    state.notice = `Opened ${file.name}: ${moves.length} moves on ${size} × ${size}${players}.`;
     render();
 }
 
@@ -904,7 +728,7 @@ async function openLink(hash) {
         render();
         return false;
     }
-    const ended = checkEnds(r.moves, r.size, r.rule);
+    const ended = pastEnd(r.moves, r.size, r.rule);
     if (ended) {
         state.notice = `Cannot open the link: ${ended}`;
         render();
@@ -964,13 +788,6 @@ function onPageKey(event) {
 }
 
 // ---- start -----------------------------------------------------------------
-
-function fillThreads() {
-    const cores = Math.max(1, Math.min(64, navigator.hardwareConcurrency || 1));
-    const select = $('threads');
-    for (let i = 1; i <= cores; ++i) select.add(new Option(String(i), String(i)));
-    select.value = String(Math.max(1, Math.floor(cores / 2)));
-}
 
 function wire() {
     $('new-game').addEventListener('submit', (event) => {
@@ -1045,9 +862,9 @@ function wire() {
 }
 
 async function main() {
-    fillThreads();
+    fillThreads($('threads'), navigator.hardwareConcurrency);
     const saved = loadState(window.localStorage);
-    restoreSettings(saved.settings);
+    restoreSettings(document, saved.settings);
     wire();
     render();
     if (typeof SharedArrayBuffer === 'undefined' || !window.crossOriginIsolated) {
@@ -1058,6 +875,7 @@ async function main() {
         return;
     }
     engine = new Engine('engine-worker.js', Array.isArray(window.kestrelonProtocolLog) ? window.kestrelonProtocolLog : null);
+    mirror = new EngineMirror(engine);
     engine.on((kind, data) => {
         if (kind === 'line') onEngineLine(data);
         else if (kind === 'fatal') setFatal(data);
@@ -1075,7 +893,7 @@ async function main() {
     }
     if (await openLink(window.location.hash)) return;
     const g = saved.game;
-    if (g && g.line.length > 0 && !checkEnds(g.line, g.size, g.rule)) {
+    if (g && g.line.length > 0 && !pastEnd(g.line, g.size, g.rule)) {
         // A game that was the engine's to play goes on; one the engine
         // played with itself waits, paused.
         await loadGame({ ...g, human: g.human === EMPTY ? colourOfMove(g.at) : g.human }, async () => {
