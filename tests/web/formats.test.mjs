@@ -296,3 +296,146 @@ test('stored state is read back, and damaged entries are ignored whole', () => {
     const full = { getItem: () => null, setItem: () => { throw new Error('quota'); } };
     assert.equal(saveState(full, { settings: {}, game }), false);
 });
+
+// An engine that keeps its record as the real one does and refuses what the
+// real one would: a TURN or BOARD stone on a taken point, a TAKEBACK of any
+// stone but the last. Its answer is the first free point from the top left.
+class RecordingEngine {
+    constructor(size) {
+        this.size = size;
+        this.record = [];
+        this.sent = [];
+    }
+    answer() {
+        for (let y = 0; y < this.size; ++y)
+            for (let x = 0; x < this.size; ++x) if (!this.record.some((m) => m.x === x && m.y === y)) return { x, y };
+        throw new Error('full');
+    }
+    play(m) {
+        if (this.record.some((s) => s.x === m.x && s.y === m.y)) throw new Error(`ERROR Move error: ${m.x},${m.y}`);
+        this.record.push({ x: m.x, y: m.y });
+    }
+    async restart() {
+        this.sent.push('RESTART');
+        this.record = [];
+    }
+    async begin() {
+        this.sent.push('BEGIN');
+        const a = this.answer();
+        this.play(a);
+        return a;
+    }
+    async turn(m) {
+        this.sent.push(`TURN ${m.x},${m.y}`);
+        this.play(m);
+        const a = this.answer();
+        this.play(a);
+        return a;
+    }
+    async board(moves) {
+        this.sent.push(`BOARD ${moves.length}`);
+        this.record = [];
+        for (const m of moves) this.play(m);
+        const a = this.answer();
+        this.play(a);
+        return a;
+    }
+    async takeback(m) {
+        this.sent.push(`TAKEBACK ${m.x},${m.y}`);
+        const last = this.record[this.record.length - 1];
+        if (!last || last.x !== m.x || last.y !== m.y) throw new Error(`ERROR Takeback error: ${m.x},${m.y}`);
+        this.record.pop();
+    }
+    async send(line) {
+        this.sent.push(line);
+    }
+}
+
+test('the engine mirror follows the engine\'s record through searches, review and new lines', async () => {
+    const { EngineMirror } = await import('../../web/js/engine-mirror.js');
+    const engine = new RecordingEngine(15);
+    const mirror = new EngineMirror(engine);
+    mirror.emptied();
+    const p = (x, y) => ({ x, y });
+    let restored = 0;
+    const restore = async () => {
+        restored += 1;
+    };
+    // [step, what the engine must have been sent for it]
+    const game = [p(7, 7)];
+    const steps = [
+        [async () => game.push(await mirror.search(game, 15)), ['TURN 7,7']],
+        [async () => { game.push(p(3, 3)); game.push(await mirror.search(game, 15)); }, ['TURN 3,3']],
+        // Stepping back two moves: taken back, no search.
+        [async () => mirror.hold(game.slice(0, 2), restore), ['TAKEBACK 1,0', 'TAKEBACK 3,3']],
+        // Stepping forward again: the engine is given the position by a
+        // one-node search whose answer it takes back.
+        [async () => mirror.hold(game, restore), ['INFO max_node 1', 'INFO compute_vcf 0', 'BOARD 4', 'TAKEBACK 2,0']],
+        // A new line from move 2: the engine searches the new position whole.
+        [async () => { const line = [game[0], game[1], p(9, 9)]; await mirror.search(line, 15); }, ['BOARD 3']],
+        // A hint's answer taken back.
+        [async () => mirror.takeBackAnswer(), ['TAKEBACK']],
+        // Back to the empty board, stone by stone.
+        [async () => mirror.hold([], restore), ['TAKEBACK', 'TAKEBACK', 'TAKEBACK']],
+        // From a record the page no longer knows (after a refused command),
+        // the empty board is a RESTART.
+        [async () => { await mirror.search([p(1, 1)], 15); mirror.held = null; await mirror.hold([], restore); }, ['TURN 1,1', 'RESTART']],
+    ];
+    for (const [step, want] of steps) {
+        engine.sent = [];
+        await step();
+        assert.deepEqual(mirror.held, engine.record, `after ${want.join(', ')}`);
+        // The first lines name the way the page went; a leading TAKEBACK
+        // only, as the one taken back depends on the fake's answers.
+        const got = engine.sent.map((l, i) => (want[i] === 'TAKEBACK' ? l.split(' ')[0] : l));
+        assert.deepEqual(got, want);
+    }
+    assert.equal(restored, 1, 'the search settings are sent again after the one-node search');
+    // A reply on a taken point leaves the mirror unknown, never wrong.
+    const liar = new RecordingEngine(15);
+    liar.answer = () => p(7, 7);
+    liar.play = function (m) {
+        this.record.push(m);
+    };
+    const m2 = new EngineMirror(liar);
+    m2.emptied();
+    await assert.rejects(m2.search([p(7, 7)], 15), /not a free point/);
+    assert.equal(m2.held, null);
+});
+
+test('record files: too big, unreadable, without a rule, past a five', async () => {
+    const { readRecordFile } = await import('../../web/js/record-file.js');
+    const { pastEnd } = await import('../../web/js/rules.js');
+    const fileOf = (name, text, size = text.length) => ({ name, size, text: async () => text });
+    const head = 'Piskvorky 15x15, 11:11, 0';
+    let asked = 0;
+    const answer = (rule) => async () => {
+        asked += 1;
+        return rule;
+    };
+    const cases = [
+        [fileOf('big.psq', '', 5e6), answer(0), /it is 5\.0 MB; a game record is at most 64 kB/, 0],
+        [fileOf('bad.psq', `${head}\n8,8,0\n8,8,0\n`), answer(0), /line 3: 8,8 was already played/, 0],
+        [fileOf('norule.psq', `${head}\n8,8,0\n`), answer(null), /no rule was chosen/, 1],
+        [fileOf('five.psq', `${head}\n1,1,0\n9,1,0\n2,1,0\n9,2,0\n3,1,0\n9,3,0\n4,1,0\n9,4,0\n5,1,0\n9,5,0\n-1\n0,Freestyle\n`), answer(0), /the game ended at move 9, yet the record goes on/, 0],
+    ];
+    for (const [file, ask, want, questions] of cases) {
+        asked = 0;
+        const r = await readRecordFile(file, ask);
+        assert.match(r.error, want, file.name);
+        assert.equal(asked, questions, `${file.name}: asked for the rule ${questions} times`);
+    }
+    asked = 0;
+    const ok = await readRecordFile(fileOf('ask.psq', `${head}\n8,8,0\n9,9,0\n`), answer(4));
+    assert.equal(asked, 1);
+    assert.equal(ok.record.rule, 4);
+    assert.equal(ok.record.moves.length, 2);
+    // Black's sixth stone in a row at move 11 ends a free-style game, not an
+    // exact-five one; white's stones are far apart.
+    const black = [0, 1, 2, 3, 5, 4].map((x) => ({ x, y: 0 }));
+    const white = [0, 2, 4, 6, 8, 10].map((x) => ({ x, y: 10 }));
+    const record = black.flatMap((b, i) => [b, white[i]]);
+    assert.match(pastEnd(record, 15, 0), /ended at move 11/);
+    assert.equal(pastEnd(record, 15, 1), null);
+    assert.equal(pastEnd(record.slice(0, 11), 15, 0), null, 'ending on the winning move is no fault');
+});
