@@ -410,6 +410,25 @@ test('levels, time, threads and who moves first reach the engine', { timeout: 3 
         const s = searches[searches.length - 1];
         if (c.nodes > 0) assert.ok(s.nodes <= c.nodes * 2, `${c.strength}: ${s.nodes} nodes searched`);
     }
+    // A game with four threads (or as many as the browser has): every
+    // answer a legal move of the colour to move.
+    const four = String(Math.min(4, threads));
+    await page.select('#threads', four);
+    await newGame(page, { time: '300' });
+    for (const [x, y] of [[7, 7], [2, 2], [12, 2], [2, 12], [12, 12]]) {
+        const before = await stones(page);
+        if (before.some((s) => s.x === x && s.y === y) || (await phase(page)) === 'over') continue;
+        await clickPoint(page, x, y);
+        await waitIdle(page);
+        const list = await stones(page);
+        if ((await phase(page)) === 'over') break;
+        assert.equal(list.length, before.length + 2, `my move at ${x},${y} and the engine's answer`);
+        const answer = list[list.length - 1];
+        assert.ok(!before.some((s) => s.x === answer.x && s.y === answer.y) && !(answer.x === x && answer.y === y));
+        assert.equal(answer.colour, 'white');
+    }
+    const threadLines = (await protocolLog(page)).filter((l) => l.startsWith('> INFO thread_num'));
+    assert.equal(threadLines[threadLines.length - 1], `> INFO thread_num ${four}`);
     // Who moves first in a set-up position: the engine takes the side to move.
     await setUp(page, 'h8 i9 j8', { first: 'engine' });
     const list = await stones(page);
