@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { readPsq, writePsq, PSQ_MAX_BYTES } from '../../web/js/psq.js';
 import { positionString, parseRecord, pointName, ROWS_FROM_TOP, ROWS_FROM_BOTTOM } from '../../web/js/notation.js';
 import { linkHash, readLinkHash } from '../../web/js/link.js';
-import { newRecord, playAt, restoreLine, shownMoves, goTo, noteEvaluation, unvalued, popMove } from '../../web/js/record.js';
+import { newRecord, playAt, restoreLine, shownMoves, goTo, noteEvaluation, unvalued, popMove, analysisPlan } from '../../web/js/record.js';
 import { standing, blunders } from '../../web/js/standing.js';
 import { graphMarkup, moveAtX, GRAPH_HEIGHT } from '../../web/js/graph.js';
 import { loadState, saveState } from '../../web/js/storage.js';
@@ -438,4 +438,26 @@ test('record files: too big, unreadable, without a rule, past a five', async () 
     assert.match(pastEnd(record, 15, 0), /ended at move 11/);
     assert.equal(pastEnd(record, 15, 1), null);
     assert.equal(pastEnd(record.slice(0, 11), 15, 0), null, 'ending on the winning move is no fault');
+});
+
+test('the analysis plan: unvalued positions searched, the end of the game judged', () => {
+    // Black's five on row 0 at move 9; white far apart.
+    const black = [0, 1, 2, 3, 4].map((x) => ({ x, y: 0 }));
+    const white = [0, 3, 6, 9].map((x) => ({ x, y: 10 }));
+    const five = black.flatMap((b, i) => (i < 4 ? [b, white[i]] : [b]));
+    const cases = [
+        // [line, valued positions, rule, ends in a foul, expected plan]
+        [five, [], 0, false, [1, 2, 3, 4, 5, 6, 7, 8].map((at) => [at, null]).concat([[9, BLACK]])],
+        [five, [2, 4, 6, 8], 0, false, [[1, null], [3, null], [5, null], [7, null], [9, BLACK]]],
+        // Under renju a line that ended in a foul is white's win at its last
+        // move, whatever stands on the board.
+        [five.slice(0, 3), [1, 2], 4, true, [[3, WHITE]]],
+        [five, [1, 2, 3, 4, 5, 6, 7, 8, 9], 0, false, []],
+    ];
+    for (const [line, valued, rule, foul, want] of cases) {
+        const r = newRecord(line);
+        for (const at of valued) noteEvaluation(r, line, at, { value: 1, win: 0 }, 'play');
+        const plan = analysisPlan(r, 15, rule, foul);
+        assert.deepEqual(plan.map((p) => [p.at, p.judged ? p.judged.win : null]), want);
+    }
 });

@@ -578,26 +578,19 @@ function stop() {
 // the ends of the game are judged, not searched.
 function analyseGame() {
     if (state.busy) return;
-    const targets = record.unvalued(state.record);
-    if (targets.length === 0) return;
-    state.analysis = { done: 0, total: targets.length, stop: false };
+    const plan = record.analysisPlan(state.record, state.size, state.rule, state.over?.reason === 'foul');
+    if (plan.length === 0) return;
+    state.analysis = { done: 0, total: plan.length, stop: false };
     runTask(async () => {
         const line = state.record.line;
         await engine.send(`INFO timeout_turn ${ANALYSIS_MS}`);
         await engine.send('INFO max_node 0');
         await engine.send('INFO compute_vcf 1');
         try {
-            for (const k of targets) {
+            for (const { at, judged } of plan) {
                 if (state.analysis.stop || state.record.line !== line) break;
-                const moves = line.slice(0, k);
-                const end = judge(moves, state.size, state.rule);
-                if (k === line.length && state.over?.reason === 'foul') {
-                    state.record.evals[k] = { value: 0, win: WHITE, source: 'analysis' };
-                } else if (end.over) {
-                    state.record.evals[k] = { value: 0, win: end.winner, source: 'analysis' };
-                } else {
-                    await askEngineOnly(moves, 'analysis');
-                }
+                if (judged) state.record.evals[at] = judged;
+                else await askEngineOnly(line.slice(0, at), 'analysis');
                 state.analysis.done += 1;
                 render();
             }

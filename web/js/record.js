@@ -8,7 +8,7 @@
 //                         side; win: BLACK or WHITE for a forced win found,
 //                         EMPTY otherwise; source: 'play' or 'analysis'.
 
-import { BLACK, WHITE, EMPTY, colourOfMove } from './rules.js';
+import { BLACK, WHITE, EMPTY, colourOfMove, judge } from './rules.js';
 
 export function newRecord(line = []) {
     return { line: line.map(copyMove), at: line.length, evals: [], dropped: null };
@@ -89,4 +89,16 @@ export function unvalued(record) {
     const list = [];
     for (let k = 1; k <= record.line.length; ++k) if (!record.evals[k]) list.push(k);
     return list;
+}
+
+// What "Analyse game" does for each position no search has valued: search
+// it, or, where the position ends the game (a five, a full board, or the
+// line's last move when that was a foul), take the judgement as its value.
+// [{at, judged: evaluation or null}]
+export function analysisPlan(record, size, rule, endsInFoul) {
+    return unvalued(record).map((at) => {
+        if (endsInFoul && at === record.line.length) return { at, judged: { value: 0, win: WHITE, source: 'analysis' } };
+        const end = judge(record.line.slice(0, at), size, rule);
+        return { at, judged: end.over ? { value: 0, win: end.winner, source: 'analysis' } : null };
+    });
 }
