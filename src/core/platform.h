@@ -54,6 +54,18 @@ void handTask(ParkedThread& thread);
 
 void sleepOneMillisecond();
 
+// A relaxed atomic load and store of a plain 64-bit word, for memory that
+// several threads share but that must stay a trivial type (the table's
+// entries). GCC and clang, the compilers of every build here, lower these to
+// plain moves on 64-bit targets; ThreadSanitizer sees them as atomics.
+inline uint64_t loadRelaxed(const uint64_t& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
+}
+inline void storeRelaxed(uint64_t& word, uint64_t value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+static_assert(__atomic_always_lock_free(sizeof(uint64_t), nullptr));
+
 // The threads the machine runs at once (its logical cores; in the browser
 // navigator.hardwareConcurrency), at least 1.
 int hardwareThreads();

@@ -152,8 +152,8 @@ TEST(TableConcurrency, EveryFieldSurvivesTheStoredForm) {
         EXPECT_EQ(back.move, c.move);
         // The stored key word is not the key (unless the data is all zero):
         // a lone key word from another store never matches a probe.
-        if (slot.data.load() != 0) {
-            EXPECT_NE(slot.check.load(), c.key);
+        if (slot.data != 0) {
+            EXPECT_NE(slot.check, c.key);
         }
     }
     const StoredEntry never{};
