@@ -1,8 +1,9 @@
-// A renju game's record after 70 stones, black to move: white has just made
-// the four 7,2 7,3 7,4 _ 7,6, whose only completion, 7,5, would give black six
-// in a row (4,8 5,7 6,6 _ 8,4 9,3). Black cannot stop it, and may not block
-// there: every legal move loses. The engine once blocked there, and lost by
-// the foul. Also a smaller position with the same four and the same overline.
+// Renju positions, black to move, where white's four can be completed only on
+// a point forbidden to black: black cannot stop it and may not block there, so
+// every legal move loses. The engine once blocked each of them, and lost by the
+// foul. A game's record after 70 stones (the overline 4,8 5,7 6,6 _ 8,4 9,3
+// under white's 7,2 7,3 7,4 _ 7,6), a smaller position with the same four and
+// overline, and a self-play game whose block would be a double three.
 #pragma once
 
 #include <sstream>
