@@ -54,6 +54,21 @@ void handTask(ParkedThread& thread);
 
 void sleepOneMillisecond();
 
+// The threads the machine runs at once (its logical cores; in the browser
+// navigator.hardwareConcurrency), at least 1.
+int hardwareThreads();
+
+// The most threads a search may run on here. In the browser every thread is
+// a Web Worker of a pool made when the module starts, with its stack in the
+// module's fixed memory, so the link (CMakeLists.txt) sizes the pool and the
+// memory for this many search threads; natively only the engine's own
+// maximum bounds them.
+#ifdef __EMSCRIPTEN__
+constexpr int PLATFORM_MAX_SEARCH_THREADS = 16;
+#else
+constexpr int PLATFORM_MAX_SEARCH_THREADS = 1 << 30;
+#endif
+
 // Sleeps for at most one millisecond while word holds expected: returns at
 // once if it does not, and early once another thread has changed it and
 // called wakeWordSleepers. Where the system offers no such wait (anything but

@@ -13,7 +13,7 @@
 #include "protocol/line_input.h"
 #include "protocol/search_commands.h"
 #include "protocol/settings.h"
-#include "protocol/table_size.h"
+#include "protocol/show_info.h"
 #include "search/tt.h"
 
 namespace kestrelon {

@@ -58,7 +58,7 @@ void hammer(int seed, int rounds, ThreadTally& tally) {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(BUCKET)];
+    const TranspositionBucket& bucket = bucketOf(BUCKET);
     for (int round = 0; round < rounds; ++round) {
         const int i = int(next() % POSITIONS);
         const Stored s = storedFor(i);
