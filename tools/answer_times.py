@@ -8,7 +8,7 @@ With --load every core is kept busy by a load generator the tool starts and
 stops itself; --idle-and-load measures both ways in one run.
 
 usage: tools/answer_times.py [engine] [--stops N] [--moves N] [--turn MS...]
-                             [--load | --idle-and-load]
+                             [--threads N] [--load | --idle-and-load]
 
   tools/answer_times.py --stops 0 --moves 1000 --turn 50 300 --idle-and-load
 """
@@ -24,10 +24,14 @@ from loadgen import all_cores_busy  # noqa: E402
 
 
 class Engine:
+    threads = 1  # INFO thread_num of every engine started (--threads)
+
     def __init__(self, path):
         self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True, bufsize=1)
         self.p.stdout.readline()
+        if Engine.threads != 1:
+            self.send(f"INFO thread_num {Engine.threads}")
 
     def send(self, line):
         self.p.stdin.write(line + "\n")
@@ -135,9 +139,11 @@ def main():
     parser.add_argument("--stops", type=int, default=50)
     parser.add_argument("--moves", type=int, default=100)
     parser.add_argument("--turn", type=int, nargs="+", default=[1000])
+    parser.add_argument("--threads", type=int, default=1, help="INFO thread_num of the engines")
     parser.add_argument("--load", action="store_true", help="keep every core busy meanwhile")
     parser.add_argument("--idle-and-load", action="store_true", help="measure both ways")
     args = parser.parse_args()
+    Engine.threads = args.threads
     for loaded in ([False, True] if args.idle_and_load else [args.load]):
         with all_cores_busy(loaded) as spinners:
             measure(args, f"{spinners} busy processes" if spinners else "no load")

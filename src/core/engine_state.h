@@ -15,12 +15,17 @@
 
 #include "core/platform.h"
 #include "core/search_worker.h"
+#include "core/think_request.h"
 #include "core/transposition.h"
 #include "core/types.h"
 
 namespace kestrelon {
 
 constexpr int GAME_RECORD_SIZE = MAX_CELLS;
+
+// helperWin holds a SearchResult as (value << 32 | move), both as unsigned
+// 32-bit fields; all ones is no result (no move is -1 with value -1).
+constexpr uint64_t HELPER_WIN_NONE = ~uint64_t(0);
 
 // stopRequest values.
 constexpr int STOP_NONE = 0;
@@ -51,6 +56,9 @@ struct EngineState {
     // The YXNBEST count of the move request being served, 0 for an ordinary
     // request (which lists the KVLBEST count of moves, if any).
     int nbestCount = 0;
+    // Threads of a search, 1 .. maxSearchThreads() (think/helper_threads.h):
+    // the think thread and searchThreads - 1 helpers.
+    int searchThreads = 1;
 
     // Game record: move codes in play order; even positions are the first player's.
     int gameMoves[GAME_RECORD_SIZE] = {};
@@ -67,7 +75,15 @@ struct EngineState {
     std::atomic<int64_t> timeBudget{0}; // the timer thread reads it while the driver rewrites it
     int64_t searchStart = 0;
     int64_t reportStart = 0;
+    // A search of several threads: the nodes its threads have counted so far
+    // (each adds its own in batches, for the node limit), and the first
+    // proven win a helper found at the root (HELPER_WIN_NONE until then).
+    std::atomic<int64_t> sharedNodes{0};
+    std::atomic<uint64_t> helperWin{HELPER_WIN_NONE};
     std::mutex stateMutex;
+    // What the think thread is asked for; written by the loop before the
+    // thread is woken, so handing the task publishes it.
+    ThinkRequest request;
     // Started once (at process start, or by the first request that needs
     // them) and parked between moves.
     ParkedThread thinkWorker;

@@ -175,6 +175,19 @@ bool startParkedThread(ParkedThread& thread, void (*task)(), std::size_t stackBy
     return started;
 }
 
+int hardwareThreads() {
+#ifdef _WIN32
+    // The processors of the process's group: at most 64, the engine's own
+    // maximum anyway.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? int(info.dwNumberOfProcessors) : 1;
+#else
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? int(std::min(count, 1u << 20)) : 1;
+#endif
+}
+
 void handTask(ParkedThread& thread) {
     thread.handed.fetch_add(1, std::memory_order_release);
 #ifdef _WIN32

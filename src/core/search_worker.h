@@ -31,6 +31,10 @@ constexpr int ROOT_BEST_CAPACITY = 400;
 constexpr int MOVE_MAX_ITERATIONS = 24;
 constexpr int ROOT_WIDTH_REFERENCE = 60;
 
+// The most threads a search runs on, whatever the machine: a worker per
+// thread costs a few MiB once it has searched.
+constexpr int MAX_SEARCH_THREADS = 64;
+
 struct RootBestEntry {
     int move;
     int value;
@@ -63,6 +67,9 @@ struct SearchWorker {
     // This thread's nodes of the running search. A parallel search adds the
     // helpers' counts up once they have finished (think/helper_threads.h).
     int64_t nodeCount = 0;
+    // The part of nodeCount already added to the shared count of a search of
+    // several threads (EngineState::sharedNodes).
+    int64_t nodesFlushed = 0;
     int nodeLimitHit = 0;
     // Raised by this thread's search once it sees a stop: it unwinds. Atomic
     // only because the threat search and the principal search read it with

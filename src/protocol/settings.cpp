@@ -8,6 +8,7 @@
 #include "protocol/line_input.h"
 #include "protocol/number_text.h"
 #include "protocol/table_size.h"
+#include "think/helper_threads.h"
 
 namespace kestrelon {
 
@@ -16,6 +17,8 @@ namespace {
 // Stand-ins for 0, which the manager sends for "no limit".
 constexpr int64_t UNLIMITED_TURN_MS = 200;
 constexpr int64_t UNLIMITED_MATCH_MS = 99999999;
+
+constexpr const char* THREAD_COUNT_KEY = "thread_num";
 
 // Only the exact-five bit (1) and the renju bits count: 4, and 2, which is
 // renju to the Yixin board programs (Gomocup's managers never send it).
@@ -32,8 +35,8 @@ void setRule(int64_t value) {
     engine.renjuRule = renju;
 }
 
-// Keys that board programs send for features this engine does not have (or
-// not yet: thread_num comes with the parallel search); taken without effect.
+// Keys that board programs send for features this engine does not have;
+// taken without effect.
 void ignored(int64_t) {}
 
 struct Setting {
@@ -58,7 +61,9 @@ constexpr Setting SETTINGS[] = {
     {"game_type", ignored},
     {"evaluate", ignored},
     {"folder", ignored},
-    {"thread_num", ignored},
+    // 0 and negative values are one thread; the count is held to what the
+    // machine runs at once.
+    {THREAD_COUNT_KEY, setSearchThreads},
     {"time_increment", ignored},
     {"caution_factor", ignored},
     {"pondering", ignored},
@@ -81,7 +86,11 @@ void infoCommand(const char* line) {
     if (std::sscanf(line, "%*s %998s%n", key, &keyEnd) != 1 || keyEnd == 0) return;
     // A value beyond the 64-bit range arrives held at the nearest end of it.
     int64_t value;
-    if (!readNumber(line + keyEnd, value)) return;
+    if (!readNumber(line + keyEnd, value)) {
+        // A thread count that is missing or unreadable is one thread, as 0 is.
+        if (std::strcmp(key, THREAD_COUNT_KEY) == 0) setSearchThreads(1);
+        return;
+    }
     applySetting(key, value);
 }
 

@@ -37,6 +37,23 @@ void markAborted() {
     worker().searchAborted.store(true, std::memory_order_relaxed);
 }
 
+// Nodes a thread of a search of several counts before it adds them to the
+// shared count: the node limit may be passed by up to this many per thread.
+constexpr int64_t NODE_BATCH = 1024;
+
+// Whether the search has counted max_node nodes. One thread compares its own
+// count, node by node. Several add their counts into the shared total in
+// batches, and each compares the total when it adds.
+bool nodeLimitReached() {
+    SearchWorker& w = worker();
+    if (engine.searchThreads <= 1) return w.nodeCount >= engine.maxNode;
+    const int64_t unflushed = w.nodeCount - w.nodesFlushed;
+    if (unflushed < NODE_BATCH) return false;
+    w.nodesFlushed = w.nodeCount;
+    return engine.sharedNodes.fetch_add(unflushed, std::memory_order_relaxed) + unflushed >=
+           engine.maxNode;
+}
+
 int entryPriority(double depth) {
     return int(10 * engine.moveCount + depth);
 }
@@ -272,7 +289,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
 
 SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
                         int lateCount) {
-    if (engine.maxNode > 0 && worker().nodeCount >= engine.maxNode && !worker().nodeLimitHit) {
+    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
         requestStop();
         worker().nodeLimitHit = 1;
     }

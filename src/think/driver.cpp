@@ -13,6 +13,8 @@
 #include "search/tt.h"
 #include "think/detail_report.h"
 #include "think/fallback.h"
+#include "think/helper_search.h"
+#include "think/helper_threads.h"
 #include "think/root_defence.h"
 #include "threat/vcf.h"
 
@@ -71,12 +73,20 @@ void writeBestList(int k, int n) {
     writeUnflushed("%s\n", text);
 }
 
+// Nodes and speed count every thread of the search.
 void writeReport(int dLast, int dMax) {
     int64_t el = elapsedSince(engine.reportStart);
-    long long speed = el > 0 ? (long long)(worker().nodeCount * 1000 / el) : 0;
+    const int64_t nodes = worker().nodeCount + helperNodes();
+    long long speed = el > 0 ? (long long)(nodes * 1000 / el) : 0;
     writeLine("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n",
-              (long long)worker().nodeCount, int(el), speed, dLast + 1, dMax,
-              int(worker().bestResult.value));
+              (long long)nodes, int(el), speed, dLast + 1, dMax, int(worker().bestResult.value));
+}
+
+// A helper's proven win ends the search for every thread; the answer is its
+// move unless this thread has proven one of its own.
+void adoptHelperWin() {
+    SearchResult win;
+    if (takeHelperWin(win) && worker().bestResult.value < PROVEN_SCORE) worker().bestResult = win;
 }
 
 } // namespace
@@ -137,6 +147,7 @@ void resetSearchCounters(int maxIterations, int widthReference, int widthNumerat
     worker().searchAborted.store(false, relaxed);
     worker().nodeLimitHit = 0;
     worker().nodeCount = 0;
+    worker().nodesFlushed = 0;
     worker().maxIterations = maxIterations;
     worker().widthReference = widthReference;
     worker().widthNumerator = widthNumerator;
@@ -172,6 +183,9 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     const VcfResult threat = vcfSearch(true, -side, THREAT_DEPTH);
     prepareRoot(side, threat.isWin());
     const int k = rootListLength();
+    // The threat searches and the defence filter above are the main thread's
+    // alone: the helpers start from the root moves it chose.
+    startHelpers();
 
     SearchResult prev1{0, 0}, prev2{0, 0};
     int dLast = 0, dMax = 0;
@@ -206,9 +220,12 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
         if (engine.maxDepth > 0 && worker().iteration + 1 > engine.maxDepth) break;
     }
     worker().searchAborted.store(false, relaxed);
+    finishHelpers();
+    adoptHelperWin();
 
     // YXNBEST reports its moves in its blocks; the list line is KVLBEST's.
-    if (k > 0 && engine.nbestCount == 0) writeBestList(k, n);
+    // The balance searches read the list themselves.
+    if (k > 0 && engine.nbestCount == 0 && !engine.request.quietBestList) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (worker().bestResult.move != -1) return worker().bestResult.move;

@@ -3,11 +3,13 @@
 // max_depth, and the UNKNOWN answer, through the real binary on pipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -21,6 +23,10 @@ constexpr milliseconds REPLY_TIMEOUT{10000};
 constexpr milliseconds ANSWER_TIMEOUT{60000};
 
 const std::string READY = "MESSAGE Kestrelon 5.1.2 is ready.";
+// The most threads thread_num takes: the machine's hardware threads, at most 64.
+const std::string MAX_THREADS_LINE =
+    "MESSAGE INFO MAX_THREAD_NUM " +
+    std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 64));
 const std::string ABOUT = "name=\"Kestrelon\", version=\"5.1.2\", author=\"Kestrelon developers\", "
                           "country=\"-\", email=\"-\", www=\"-\"";
 
@@ -76,8 +82,8 @@ TEST_F(BoardProgram, CommandsAnswerExactly) {
         std::vector<std::string> lines;
         std::vector<std::string> replies;
     } cases[] = {
-        {{"YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
-        {{"yxshowinfo"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"YXSHOWINFO"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
+        {{"yxshowinfo"}, {MAX_THREADS_LINE, "MESSAGE INFO MAX_HASH_SIZE 18"}},
         {{"YXHASHCLEAR"}, {}},
         {{"YXSTOP"}, {}},
         {{"YXBOARD", "7,7,1", "DONE"}, {"ERROR No game started."}},
@@ -277,8 +283,8 @@ std::optional<int> ordinaryEval(const std::string& eval) {
 }
 
 // An opening with no threat, so that every root move may be searched.
-const std::vector<std::string> MIDDLE_GAME = {"yxboard", "7,7,1", "6,6,2", "8,6,1", "6,8,2",
-                                              "done"};
+const std::vector<std::string> MIDDLE_GAME = {"yxboard", "7,7,1", "6,6,2",
+                                              "8,6,1",   "6,8,2", "done"};
 const std::set<Point> MIDDLE_GAME_STONES = {{7, 7}, {6, 6}, {8, 6}, {6, 8}};
 
 TEST_F(BoardProgram, NbestReportsBlocksOfTheBestMovesAndAnswersTheBest) {
@@ -339,6 +345,36 @@ TEST_F(BoardProgram, NbestReportsBlocksOfTheBestMovesAndAnswersTheBest) {
     ASSERT_TRUE(answer) << process.transcript();
     const PvBlock& best = blocks[blocks.size() - blocks.back().count];
     EXPECT_EQ(*answer, best.line[0]) << process.transcript();
+    // The answer is in the record, as every move answer is.
+    ASSERT_TRUE(process.send("TURN " + lines.back()));
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "ERROR Move error.");
+}
+
+TEST_F(BoardProgram, NbestLeavesTheKBestSettingOfTheOtherRequests) {
+    sendAll({"START 15", "INFO timeout_turn 30000", "INFO max_depth 2", "KVLBEST 2"});
+    sendAll(MIDDLE_GAME);
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "OK");
+    const auto listLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (line.rfind("KVLBESTRESULT ", 0) == 0) found.push_back(line);
+        return found;
+    };
+    ASSERT_TRUE(process.send("YXNBEST 3"));
+    std::vector<std::string> lines = linesUpToAnswer();
+    EXPECT_TRUE(listLines(lines).empty()) << process.transcript();
+    const std::vector<PvBlock> blocks = pvBlocks(lines);
+    ASSERT_FALSE(blocks.empty()) << process.transcript();
+    EXPECT_EQ(blocks.back().count, 3);
+    ASSERT_TRUE(process.send("TAKEBACK"));
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "OK");
+    ASSERT_TRUE(process.send("BEGIN"));
+    lines = linesUpToAnswer();
+    const std::vector<std::string> found = listLines(lines);
+    ASSERT_EQ(found.size(), 1u) << process.transcript();
+    // Two entries, and no INFO block: show_detail is off.
+    EXPECT_EQ(std::count(found[0].begin(), found[0].end(), ';'), 2) << found[0];
+    EXPECT_TRUE(pvBlocks(lines).empty());
 }
 
 TEST_F(BoardProgram, MaxDepthEndsTheDeepeningAtThatIteration) {

@@ -127,7 +127,6 @@ TEST(InfoCommand, IgnoredKeysAndUnreadableValuesChangeNothing) {
     const char* lines[] = {
         "INFO max_memory 8e7",
         "INFO hash_size 1.5",
-        "INFO thread_num 4",
         "INFO time_increment 0",
         "INFO caution_factor 1",
         "INFO pondering 1",

@@ -20,7 +20,8 @@ constexpr milliseconds REPLY_TIMEOUT{20000};
 struct GameSetup {
     const char* name;
     int boardSize;
-    int rule; // the INFO rule value
+    int rule;        // the INFO rule value
+    int threads = 1; // INFO thread_num
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) {
@@ -80,7 +81,8 @@ void startEngine(EngineProcess& process, const GameSetup& setup) {
     ASSERT_EQ(process.readLine(REPLY_TIMEOUT), "OK");
     for (std::string info :
          {"INFO rule " + std::to_string(setup.rule), std::string("INFO timeout_turn 300"),
-          std::string("INFO timeout_match 100000000")})
+          std::string("INFO timeout_match 100000000"),
+          "INFO thread_num " + std::to_string(setup.threads)})
         ASSERT_TRUE(process.send(info));
 }
 
@@ -114,7 +116,9 @@ TEST_P(WholeGame, EveryAnswerIsLegalUntilTheGameEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, WholeGame,
                          ::testing::Values(GameSetup{"free15", 15, 0}, GameSetup{"exact15", 15, 1},
-                                           GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0}),
+                                           GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0},
+                                           GameSetup{"free15FourThreads", 15, 0, 4},
+                                           GameSetup{"renju15FourThreads", 15, 4, 4}),
                          [](const ::testing::TestParamInfo<GameSetup>& info) {
                              return std::string(info.param.name);
                          });
