@@ -15,6 +15,7 @@
 
 #include "core/platform.h"
 #include "core/search_worker.h"
+#include "core/think_request.h"
 #include "core/transposition.h"
 #include "core/types.h"
 
@@ -80,6 +81,9 @@ struct EngineState {
     std::atomic<int64_t> sharedNodes{0};
     std::atomic<uint64_t> helperWin{HELPER_WIN_NONE};
     std::mutex stateMutex;
+    // What the think thread is asked for; written by the loop before the
+    // thread is woken, so handing the task publishes it.
+    ThinkRequest request;
     // Started once (at process start, or by the first request that needs
     // them) and parked between moves.
     ParkedThread thinkWorker;

@@ -11,8 +11,9 @@
 #include "protocol/forbid_command.h"
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
+#include "protocol/search_commands.h"
 #include "protocol/settings.h"
-#include "protocol/table_size.h"
+#include "protocol/show_info.h"
 #include "search/tt.h"
 
 namespace kestrelon {
@@ -36,6 +37,7 @@ bool commandWord(const char* line, char (&word)[LINE_CAPACITY]) {
 // timer's and the search entry's; requestStop never lowers the timer's 2.
 void raiseStop() {
     std::lock_guard<std::mutex> lock(engine.stateMutex);
+    engine.request.stopAsked.store(true, std::memory_order_release);
     requestStop();
 }
 
@@ -73,6 +75,9 @@ constexpr Command COMMANDS[] = {
     {"YXHASHCLEAR", [](const char*) { clearTable(); }},
     // A stop that arrives after the answer has nothing to stop.
     {"YXSTOP", [](const char*) {}},
+    {"YXSEARCHDEFEND", [](const char*) { searchDefendCommand(); }},
+    {"YXBALANCEONE", balanceOneCommand},
+    {"YXBALANCETWO", balanceTwoCommand},
 };
 
 // Commands followed by stone lines up to a terminator; false when the input
@@ -85,6 +90,7 @@ struct ListCommand {
 constexpr ListCommand LIST_COMMANDS[] = {
     {"BOARD", boardCommand},
     {"YXBOARD", yxBoardCommand},
+    {"SWAP2BOARD", swap2BoardCommand},
 };
 
 // The opening-book commands of board programs (YXQUERYDATABASEALL,

@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "core/engine_state.h"
-#include "core/output.h"
 #include "search/tt.h"
-#include "think/helper_threads.h"
 
 namespace kestrelon {
 
@@ -39,15 +37,6 @@ void setHashSize(int64_t kib) {
 void setMemoryLimit(int64_t bytes) {
     engine.maxMemoryBytes = std::max<int64_t>(bytes, 0);
     applyTableSize();
-}
-
-int maxThreadCount() {
-    return maxSearchThreads();
-}
-
-void showInfoCommand() {
-    writeLine("MESSAGE INFO MAX_THREAD_NUM %d\n", maxThreadCount());
-    writeLine("MESSAGE INFO MAX_HASH_SIZE %d\n", MAX_TABLE_LOG2_KIB);
 }
 
 } // namespace kestrelon

@@ -1,5 +1,5 @@
 // The size of the transposition table, from INFO hash_size and INFO
-// max_memory, and YXSHOWINFO's account of it.
+// max_memory.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,5 @@ int64_t tableBytesFor(int64_t requestBytes, int64_t memoryLimitBytes);
 // the request or the limit. Either resizes the table in use.
 void setHashSize(int64_t kib);
 void setMemoryLimit(int64_t bytes);
-
-// The threads INFO thread_num may ask for (think/helper_threads.h).
-int maxThreadCount();
-
-// YXSHOWINFO: the most threads and the largest table, as board programs read them.
-void showInfoCommand();
 
 } // namespace kestrelon

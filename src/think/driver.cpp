@@ -224,7 +224,8 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     adoptHelperWin();
 
     // YXNBEST reports its moves in its blocks; the list line is KVLBEST's.
-    if (k > 0 && engine.nbestCount == 0) writeBestList(k, n);
+    // The balance searches read the list themselves.
+    if (k > 0 && engine.nbestCount == 0 && !engine.request.quietBestList) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (worker().bestResult.move != -1) return worker().bestResult.move;

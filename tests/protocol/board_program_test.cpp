@@ -345,6 +345,36 @@ TEST_F(BoardProgram, NbestReportsBlocksOfTheBestMovesAndAnswersTheBest) {
     ASSERT_TRUE(answer) << process.transcript();
     const PvBlock& best = blocks[blocks.size() - blocks.back().count];
     EXPECT_EQ(*answer, best.line[0]) << process.transcript();
+    // The answer is in the record, as every move answer is.
+    ASSERT_TRUE(process.send("TURN " + lines.back()));
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "ERROR Move error.");
+}
+
+TEST_F(BoardProgram, NbestLeavesTheKBestSettingOfTheOtherRequests) {
+    sendAll({"START 15", "INFO timeout_turn 30000", "INFO max_depth 2", "KVLBEST 2"});
+    sendAll(MIDDLE_GAME);
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "OK");
+    const auto listLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (line.rfind("KVLBESTRESULT ", 0) == 0) found.push_back(line);
+        return found;
+    };
+    ASSERT_TRUE(process.send("YXNBEST 3"));
+    std::vector<std::string> lines = linesUpToAnswer();
+    EXPECT_TRUE(listLines(lines).empty()) << process.transcript();
+    const std::vector<PvBlock> blocks = pvBlocks(lines);
+    ASSERT_FALSE(blocks.empty()) << process.transcript();
+    EXPECT_EQ(blocks.back().count, 3);
+    ASSERT_TRUE(process.send("TAKEBACK"));
+    EXPECT_EQ(process.readLine(REPLY_TIMEOUT), "OK");
+    ASSERT_TRUE(process.send("BEGIN"));
+    lines = linesUpToAnswer();
+    const std::vector<std::string> found = listLines(lines);
+    ASSERT_EQ(found.size(), 1u) << process.transcript();
+    // Two entries, and no INFO block: show_detail is off.
+    EXPECT_EQ(std::count(found[0].begin(), found[0].end(), ';'), 2) << found[0];
+    EXPECT_TRUE(pvBlocks(lines).empty());
 }
 
 TEST_F(BoardProgram, MaxDepthEndsTheDeepeningAtThatIteration) {

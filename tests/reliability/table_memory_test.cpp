@@ -25,6 +25,12 @@ constexpr long OUTSIDE_TABLE_KIB = 24 * 1024;
 class TableMemory : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // The engine of this build carries the thread sanitizer's runtime,
+        // whose own shadow memory counts as resident: the figures say nothing
+        // of the table.
+        GTEST_SKIP() << "resident memory is the sanitizer's under ThreadSanitizer";
+#endif
         const std::vector<pid_t> before = childProcesses();
         engine = std::make_unique<EngineProcess>();
         ASSERT_TRUE(engine->started());
