@@ -17,6 +17,7 @@
 #include "core/analysis_state.h"
 #include "core/line_board.h"
 #include "core/platform.h"
+#include "core/pruned_state.h"
 #include "core/transposition.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
@@ -31,6 +32,10 @@ constexpr int ROOT_BEST_CAPACITY = 400;
 // a whole ply (fewer cost less).
 constexpr int MOVE_MAX_ITERATIONS = 24;
 constexpr int ROOT_WIDTH_REFERENCE = 60;
+
+// searchMode values.
+constexpr int SEARCH_CLASSIC = 0;
+constexpr int SEARCH_PRUNED = 1;
 
 // stopRequest values.
 constexpr int STOP_NONE = 0;
@@ -54,6 +59,9 @@ struct EngineState {
     int renjuRule = 0;
     int boardSize = 0;
     int multiBestCount = 0;
+    // Which search answers the move requests: the classic full-width one
+    // (SEARCH_CLASSIC, the default) or the selective one (SEARCH_PRUNED).
+    int searchMode = 0;
 
     // Game record: move codes in play order; even positions are the first player's.
     int gameMoves[GAME_RECORD_SIZE] = {};
@@ -102,6 +110,8 @@ struct EngineState {
     int rootAllowed[MAX_SIDE][MAX_SIDE] = {};
     int rootAllowedCount = 0;
     RootBestEntry rootBestList[ROOT_BEST_CAPACITY] = {};
+    // The selective search's principal lines and move-order memory.
+    PrunedSearchState pruned;
 
     // Zobrist keys and transposition table.
     uint64_t zobristKeys[2 * ZOBRIST_HALF] = {};

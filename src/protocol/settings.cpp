@@ -42,6 +42,8 @@ constexpr Setting SETTINGS[] = {
     {"static", [](int64_t v) { engine.staticWindow = int(v % 2); }},
     {"max_node", [](int64_t v) { engine.maxNode = v; }},
     {"compute_vcf", [](int64_t v) { engine.computeVcf = int(v); }}, // the low 32 bits
+    // 1 chooses the selective search; 0, and any other value, the classic one.
+    {"search_mode", [](int64_t v) { engine.searchMode = v == 1 ? SEARCH_PRUNED : SEARCH_CLASSIC; }},
     // Sent by managers, but nothing here depends on them: the table has a
     // fixed size whatever max_memory says.
     {"max_memory", [](int64_t) {}},

@@ -85,6 +85,8 @@ SearchResult scoreLeaf(int side) {
     return {int16_t(score), -1};
 }
 
+} // namespace
+
 // K of the K-best mode; 0 is the ordinary mode. Counts beyond the list are
 // held to its capacity.
 int multiBestMode() {
@@ -117,6 +119,8 @@ int onlyAllowedRootMove() {
             if (engine.rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
 }
+
+namespace {
 
 int movePenalty(const NodeMoves& node, int move, bool isRoot) {
     const int level = node.moverLevel[move];

@@ -29,4 +29,13 @@ struct LateMoveStep {
 };
 LateMoveStep advanceLateCount(int lateCount, int i);
 
+// The root's K-best list, shared by every search that keeps one.
+// K of the K-best mode (0 is the ordinary mode), held to the list's capacity.
+int multiBestMode();
+// Enters the root move with its value into the first k entries of
+// engine.rootBestList, keeping them sorted by value, highest first.
+void updateRootBest(int k, int move, int score);
+// The one cell the root defence filter left, or -1.
+int onlyAllowedRootMove();
+
 } // namespace kestrelon

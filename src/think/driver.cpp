@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "eval/analysis.h"
 #include "search/alphabeta.h"
+#include "search/pruned_search.h"
 #include "search/tt.h"
 #include "think/fallback.h"
 #include "think/root_defence.h"
@@ -49,6 +50,28 @@ void writeIterationLine(const SearchResult& res, int n) {
     const BoardPoint point = boardPoint(res.move, n);
     writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", engine.iteration + 1, point.x,
               point.y, int(res.value), int(elapsedSince(engine.reportStart)));
+}
+
+// The selective search's principal line after its iteration line, as board
+// points: "MESSAGE pv x,y x,y ...".
+void writePrincipalLine(int n) {
+    const PrincipalLine& line = prunedPrincipalLine();
+    char text[16 * PRINCIPAL_LINE_CAPACITY + 16];
+    int length = std::snprintf(text, sizeof text, "MESSAGE pv");
+    for (int i = 0; i < line.length; ++i) {
+        const BoardPoint point = boardPoint(line.moves[i], n);
+        length += std::snprintf(text + length, sizeof text - std::size_t(length), " %d,%d", point.x,
+                                point.y);
+    }
+    writeLine("%s\n", text);
+}
+
+// One iteration of the search the settings choose.
+SearchResult searchIteration() {
+    if (engine.searchMode == SEARCH_PRUNED)
+        return prunedSearchIteration(engine.iteration, engine.bestResult);
+    return alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1), -WIN_SCORE, WIN_SCORE,
+                     true, 0);
 }
 
 // The K-best line goes out together with the report line that follows it.
@@ -177,17 +200,17 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     for (;;) {
         prev2 = prev1;
         prev1 = engine.bestResult;
-        const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1),
-                                           -WIN_SCORE, WIN_SCORE, true, 0);
+        const SearchResult res = searchIteration();
         engine.bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);
         engine.deepeningTimeUp =
             k == 0 && elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed) / 3;
 
-        if (engine.iteration == 0 || engine.nodeCount >= 2 * engine.iteration + 2)
+        if (engine.iteration == 0 || engine.nodeCount >= 2 * engine.iteration + 2) {
             writeIterationLine(res, n);
-        else
+            if (engine.searchMode == SEARCH_PRUNED && res.move >= 0) writePrincipalLine(n);
+        } else
             std::fflush(outputStream);
 
         if (engine.searchAborted.load(relaxed)) break;
