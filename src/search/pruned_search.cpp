@@ -193,13 +193,26 @@ int movePenalty(int level, int move, bool isRoot) {
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot);
 
+// A move's value for its mover is the child's value negated, less the
+// move's penalty; a proven value is a count of plies and is not charged, and
+// a charged value stays below the proven range. So the move's value exceeds
+// a bound a exactly when the negated child value exceeds childBound(a): the
+// child's window is the mover's, shifted where the charge applies.
+int chargedValue(int value, int pen) {
+    if (isProven(value)) return value;
+    return std::clamp(value - pen, 1 - PROVEN_SCORE, PROVEN_SCORE - 1);
+}
+int childBound(int bound, int pen) {
+    if (isProven(bound)) return bound;
+    return std::min(bound + pen, PROVEN_SCORE - 1);
+}
+
 // The value of the move just made for the side that made it, searched in the
-// window (alpha, beta) of the mover. The penalty of the move shifts the
-// window; a proven value is a count of plies and is not charged.
+// window (alpha, beta) of the mover.
 int childValue(double depth, int alpha, int beta, int pen) {
-    const SearchResult child = searchNode(depth, -(beta + pen), -(alpha + pen), false);
-    const int value = -child.value;
-    return isProven(value) ? value : value - pen;
+    const SearchResult child =
+        searchNode(depth, -childBound(beta, pen), -childBound(alpha, pen), false);
+    return chargedValue(-child.value, pen);
 }
 
 // What the root answers when the search is cut short while it searches the
@@ -253,14 +266,27 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     int best = f.tactical ? f.estimate : NO_MOVE_SCORE;
     int bestMove = -1;
     int alpha = std::max(f.alpha, best);
-    const double moveCost = width == 1 ? FORCED_MOVE_COST : 1.0;
+    const double moveCost = baseReduction(width);
     int quietTried = 0;
     bool first = true;
 
+    const int parity = engine.windowStones % 2;
+    int next = width > 0 ? selectCandidate(node, 0) : -1;
     for (int i = 0; i < width && alpha < f.beta; ++i) {
-        const int move = selectCandidate(node, i);
+        // The next move is chosen before this one is searched (on the same
+        // board, so the same choice), and its table bucket fetched while
+        // this move's subtree runs: a probe that waits for memory costs as
+        // much as a good part of an evaluation.
+        const int move = next;
+        if (i + 1 < width) {
+            next = selectCandidate(node, i + 1);
+            prefetchBucket(engine.positionHash ^ stoneKey(next, parity));
+        }
         const int level = node.moverLevel[move];
-        const bool threat = level >= LEVEL_THREE;
+        const WindowPoint at = windowPointOf(move, engine.windowSide);
+        const bool threat =
+            level >= LEVEL_THREE ||
+            engine.analysis.threatLevels[sideIndex(-f.side)][at.x][at.y] >= LEVEL_THREE;
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
         const bool quiet = !threat && !f.forced;
         if (quiet) {
@@ -322,7 +348,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     const int bound = best >= f.entryBeta   ? BOUND_LOWER
                       : best > f.entryAlpha ? BOUND_EXACT
                                             : BOUND_UPPER;
-    if (k == 0) store(best, bound == BOUND_UPPER ? -1 : bestMove, bound, f.depth);
+    store(best, bound == BOUND_UPPER ? -1 : bestMove, bound, f.depth);
     rollbackAnalysis(f.ply);
     return {int16_t(best), int16_t(bestMove)};
 }
@@ -366,10 +392,13 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     f.entryAlpha = alpha;
     f.entryBeta = beta;
 
-    int hashMove = -1;
+    // The root tries the last iteration's answer first when the table has
+    // lost its entry: in the K-best mode the first move may be the only
+    // one searched once the list holds K wins.
+    int hashMove = isRoot ? engine.bestResult.move : -1;
     TranspositionEntry entry;
     if (findEntry(entry)) {
-        hashMove = entry.move;
+        if (entry.move >= 0) hashMove = entry.move;
         if (!isRoot && !f.pvNode && int(entry.depth) >= std::max(0, int(depth))) {
             const int value = valueFromTable(entry.value, ply);
             if (entry.bound == BOUND_EXACT || (entry.bound == BOUND_LOWER && value >= beta) ||
