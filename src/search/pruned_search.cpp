@@ -39,6 +39,26 @@ constexpr double LMR_MIN_DEPTH = 2.0;
 constexpr double LMR_BASE = 0.25;
 constexpr double LMR_DIVISOR = 2.25;
 
+// A quiet move whose candidate score is below the node's best score over
+// WEAK_SCORE_RATIO is reduced by WEAK_MOVE_REDUCTION plies more.
+constexpr int WEAK_SCORE_RATIO = 8;
+constexpr double WEAK_MOVE_REDUCTION = 1.0;
+
+// A move that makes a three, or takes the point where the opponent would
+// make one, keeps this share of a quiet move's late-move reduction.
+constexpr double THREE_REDUCTION_SHARE = 0.5;
+
+// The threat search inside the tree: at nodes with at least this many
+// plies left, to the reach of vcfSearch's depth argument; a win it finds is
+// counted as one of THREAT_WIN_PLIES plies.
+constexpr double THREAT_PROBE_DEPTH = 3.0;
+constexpr int THREAT_PROBE_REACH = 4;
+constexpr int THREAT_WIN_PLIES = 9;
+
+// Futility pruning of quiet moves with at most FUTILITY_DEPTH plies left.
+constexpr double FUTILITY_DEPTH = 1.0;
+constexpr int FUTILITY_MARGIN = 30;
+
 // Move-count pruning: with at most MOVE_COUNT_DEPTH plies left outside a
 // principal line, a node that already has a move that does not lose stops
 // trying quiet moves after this many, by whole plies left.
@@ -73,6 +93,8 @@ constexpr int32_t HISTORY_CEILING = int32_t(1) << 28;
 // Every ordinary key is its candidate score less the offset, and a score is
 // below 2^21, so shifting it keeps every key below the hash move's.
 static_assert((int64_t(1) << (21 + ORDER_BITS)) < ORDINARY_KEY_OFFSET);
+
+ThreatWinProbe threatProbe = nullptr;
 
 PrunedSearchState& state() {
     return engine.pruned;
@@ -269,6 +291,23 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     const double moveCost = baseReduction(width);
     int quietTried = 0;
     bool first = true;
+    // Futility: one move from the leaves, a quiet move hardly ever raises
+    // the value above the evaluation of the position itself (by more than
+    // FUTILITY_MARGIN in measured positions); when even that stays at or
+    // below alpha, only the moves that make or stop a threat are searched.
+    bool futile = false;
+    if (!f.isRoot && !f.pvNode && !f.tactical && !f.forced && f.depth > 0 &&
+        f.depth <= FUTILITY_DEPTH) {
+        checkpointAnalysis(f.ply + 1);
+        const int staticValue = int(-evaluate(-f.side));
+        rollbackAnalysis(f.ply + 1);
+        if (!isProven(staticValue) && staticValue + FUTILITY_MARGIN <= alpha) {
+            futile = true;
+            best = std::max(best, staticValue + FUTILITY_MARGIN);
+        }
+    }
+    int topScore = 0;
+    for (int j = 0; j < node.count; ++j) topScore = std::max(topScore, node.score[node.moves[j]]);
 
     const int parity = engine.windowStones % 2;
     int next = width > 0 ? selectCandidate(node, 0) : -1;
@@ -284,15 +323,17 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         }
         const int level = node.moverLevel[move];
         const WindowPoint at = windowPointOf(move, engine.windowSide);
-        const bool threat =
-            level >= LEVEL_THREE ||
-            engine.analysis.threatLevels[sideIndex(-f.side)][at.x][at.y] >= LEVEL_THREE;
+        const int opponentLevel = engine.analysis.threatLevels[sideIndex(-f.side)][at.x][at.y];
+        const bool threat = level >= LEVEL_FOUR || opponentLevel >= LEVEL_FOUR;
+        const bool three = level >= LEVEL_THREE || opponentLevel >= LEVEL_THREE;
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
         const bool quiet = !threat && !f.forced;
+        if (quiet && !three && futile) continue;
         if (quiet) {
             ++quietTried;
             // Enough quiet moves near the leaves once one of them holds.
-            if (!f.isRoot && !f.pvNode && f.depth <= MOVE_COUNT_DEPTH && best > -PROVEN_SCORE &&
+            if (!three && !f.isRoot && !f.pvNode && f.depth <= MOVE_COUNT_DEPTH &&
+                best > -PROVEN_SCORE &&
                 quietTried > moveCountLimit[std::clamp(int(std::ceil(f.depth)), 0, 3)])
                 continue;
         }
@@ -301,8 +342,12 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         const int pen = movePenalty(level, move, f.isRoot);
         const double newDepth = f.tactical ? 0.0 : f.depth - moveCost;
         double reduction = 0;
-        if (quiet && !first && k == 0 && !isKiller(f.ply, move))
+        if (quiet && !first && k == 0 && !isKiller(f.ply, move)) {
             reduction = lateMoveReduction(f.depth, i) - (f.pvNode ? 1.0 : 0.0);
+            if (three) reduction *= THREE_REDUCTION_SHARE;
+            if (f.depth >= LMR_MIN_DEPTH && node.score[move] * WEAK_SCORE_RATIO < topScore)
+                reduction += WEAK_MOVE_REDUCTION;
+        }
         reduction = std::clamp(reduction, 0.0, std::max(0.0, newDepth - 1.0));
 
         int score;
@@ -438,6 +483,15 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     }
     f.forced = verdicts.forcedCount > 0 && node.count > 0;
     if (f.forced) keepGreatestOnly(node);
+    // Far enough from the leaves, a win by fours is worth looking for: it
+    // ends the node at once.
+    if (!isRoot && !f.tactical && !f.forced && depth >= THREAT_PROBE_DEPTH && threatProbe &&
+        threatProbe(f.side, THREAT_PROBE_REACH)) {
+        const int value = WIN_SCORE + 1 - THREAT_WIN_PLIES - ply;
+        if (!aborted()) store(value, -1, BOUND_EXACT, depth);
+        rollbackAnalysis(ply);
+        return {int16_t(value), -1};
+    }
 
     if (isRoot) {
         if (engine.rootAllowedCount <= 0) {
@@ -484,7 +538,8 @@ int winLengthOf(int value) {
     return WIN_SCORE + 1 - value;
 }
 
-SearchResult prunedSearchIteration(int iteration, SearchResult previous) {
+SearchResult prunedSearchIteration(int iteration, SearchResult previous, ThreatWinProbe probe) {
+    threatProbe = probe;
     if (iteration == 0) freshMemory();
     const double depth = double(iteration + 1);
     SearchResult result;

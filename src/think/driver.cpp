@@ -69,7 +69,9 @@ void writePrincipalLine(int n) {
 // One iteration of the search the settings choose.
 SearchResult searchIteration() {
     if (engine.searchMode == SEARCH_PRUNED)
-        return prunedSearchIteration(engine.iteration, engine.bestResult);
+        return prunedSearchIteration(engine.iteration, engine.bestResult, [](int side, int depth) {
+            return vcfSearch(true, side, depth).isWin();
+        });
     return alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1), -WIN_SCORE, WIN_SCORE,
                      true, 0);
 }
