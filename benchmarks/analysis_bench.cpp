@@ -22,14 +22,14 @@ const char* const MIDDLE_GAME[15] = {
 void setMiddleGame(int exactFive, int renju) {
     engine.exactFiveRule = exactFive;
     engine.renjuRule = renju;
-    engine.windowSide = 15;
-    engine.windowStones = 0;
-    std::memset(engine.windowBoard, 0, sizeof engine.windowBoard);
+    worker().windowSide = 15;
+    worker().windowStones = 0;
+    std::memset(worker().windowBoard, 0, sizeof worker().windowBoard);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 15; ++x) {
             const char c = MIDDLE_GAME[y][x];
-            engine.windowBoard[x][y] = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
-            engine.windowStones += c != '.';
+            worker().windowBoard[x][y] = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
+            worker().windowStones += c != '.';
         }
     invalidateAnalysis();
     updateAnalysis();
@@ -40,12 +40,12 @@ std::vector<int> candidateMoves() {
     std::vector<int> moves;
     for (int x = 0; x < 15; ++x)
         for (int y = 0; y < 15; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
             bool near = false;
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy) {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && nx < 15 && ny >= 0 && ny < 15 && engine.windowBoard[nx][ny])
+                    if (nx >= 0 && nx < 15 && ny >= 0 && ny < 15 && worker().windowBoard[nx][ny])
                         near = true;
                 }
             if (near) moves.push_back(x * MAX_SIDE + y);
@@ -56,18 +56,18 @@ std::vector<int> candidateMoves() {
 void updateAfterOneStone(benchmark::State& state, int exactFive, int renju) {
     setMiddleGame(exactFive, renju);
     const std::vector<int> moves = candidateMoves();
-    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
-    AnalysisState& saved = engine.analysisSnapshots[0];
+    const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
+    AnalysisState& saved = worker().analysisSnapshots[0];
     size_t next = 0;
     for (auto _ : state) {
         const int move = moves[next];
         next = next + 1 == moves.size() ? 0 : next + 1;
-        saved = engine.analysis;
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
+        saved = worker().analysis;
+        worker().windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
         updateAnalysis();
-        benchmark::DoNotOptimize(engine.analysis.comboCodes[0][7][7]);
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
-        engine.analysis = saved;
+        benchmark::DoNotOptimize(worker().analysis.comboCodes[0][7][7]);
+        worker().windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
+        worker().analysis = saved;
     }
     state.counters["moves"] = double(moves.size());
 }
@@ -75,11 +75,11 @@ void updateAfterOneStone(benchmark::State& state, int exactFive, int renju) {
 // The save and restore of the block alone, to subtract from the above.
 void saveAndRestoreOnly(benchmark::State& state) {
     setMiddleGame(0, 0);
-    AnalysisState& saved = engine.analysisSnapshots[0];
+    AnalysisState& saved = worker().analysisSnapshots[0];
     for (auto _ : state) {
-        saved = engine.analysis;
+        saved = worker().analysis;
         benchmark::ClobberMemory();
-        engine.analysis = saved;
+        worker().analysis = saved;
         benchmark::ClobberMemory();
     }
 }

@@ -27,15 +27,15 @@ const std::vector<std::string> MIDDLE_GAME = {
 // Empty cells next to a stone, the moves a search tries.
 std::vector<int> nearMoves() {
     std::vector<int> moves;
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
             bool near = false;
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy) {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && nx < n && ny >= 0 && ny < n && engine.windowBoard[nx][ny])
+                    if (nx >= 0 && nx < n && ny >= 0 && ny < n && worker().windowBoard[nx][ny])
                         near = true;
                 }
             if (near) moves.push_back(x * MAX_SIDE + y);
@@ -51,7 +51,7 @@ void setUp(test::Rule rule) {
 }
 
 int sideToMove() {
-    return engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    return worker().windowStones % 2 == 0 ? BLACK : WHITE;
 }
 
 // Runs work once per benchmark iteration after the side to move played the
@@ -67,19 +67,19 @@ void cycleMoves(benchmark::State& state, test::Rule rule, Work work) {
         const int move = moves[next];
         next = next + 1 == moves.size() ? 0 : next + 1;
         checkpointAnalysis(0);
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
-        ++engine.windowStones;
+        worker().windowBoard[move / MAX_SIDE][move % MAX_SIDE] = side;
+        ++worker().windowStones;
         updateAnalysis();
         work(side);
-        --engine.windowStones;
-        engine.windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
+        --worker().windowStones;
+        worker().windowBoard[move / MAX_SIDE][move % MAX_SIDE] = EMPTY;
         rollbackAnalysis(0);
     }
 }
 
 void updateWithCheckpoint(benchmark::State& state, test::Rule rule) {
     cycleMoves(state, rule,
-               [](int) { benchmark::DoNotOptimize(engine.analysis.comboCodes[0][7][7]); });
+               [](int) { benchmark::DoNotOptimize(worker().analysis.comboCodes[0][7][7]); });
 }
 
 void BM_NodeUpdateFree(benchmark::State& state) {

@@ -58,9 +58,11 @@ void StartAfterAGame(benchmark::State& state) {
     SilentOutput silent;
     for (auto _ : state) {
         state.PauseTiming();
-        engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].key = 1;
-        engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].bound = BOUND_EXACT;
-        engine.transpositionTable[TABLE_BUCKETS / 2].entry[0].age = engine.tableAge;
+        TranspositionEntry entry{};
+        entry.key = 1;
+        entry.bound = BOUND_EXACT;
+        entry.age = engine.tableAge;
+        writeEntry(engine.transpositionTable[TABLE_BUCKETS / 2].entry[0], entry);
         engine.tableTouched = true;
         state.ResumeTiming();
         startCommand("START 15");

@@ -15,14 +15,14 @@ void RootDefenceOnBenchPosition(benchmark::State& state) {
     const BenchPosition& position = benchPositionList()[state.range(0)];
     state.SetLabel(position.name);
     loadBenchPosition(position);
-    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     for (auto _ : state) {
         engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
         rootDefenceFilter(side, true);
-        benchmark::DoNotOptimize(engine.rootAllowedCount);
+        benchmark::DoNotOptimize(worker().rootAllowedCount);
     }
-    state.counters["stones"] = engine.windowStones;
-    state.counters["allowed"] = engine.rootAllowedCount;
+    state.counters["stones"] = worker().windowStones;
+    state.counters["allowed"] = worker().rootAllowedCount;
 }
 BENCHMARK(RootDefenceOnBenchPosition)
     ->DenseRange(0, 8)

@@ -23,13 +23,13 @@ const std::vector<std::string> MIDDLE_GAME = {
 void setUpRenjuPosition(const std::vector<std::string>& rows) {
     engine.exactFiveRule = 0;
     engine.renjuRule = 1;
-    engine.windowSide = int(rows.size());
-    engine.windowStones = 0;
-    for (int y = 0; y < engine.windowSide; ++y)
-        for (int x = 0; x < engine.windowSide; ++x) {
+    worker().windowSide = int(rows.size());
+    worker().windowStones = 0;
+    for (int y = 0; y < worker().windowSide; ++y)
+        for (int x = 0; x < worker().windowSide; ++x) {
             const char c = rows[y][x];
-            engine.windowBoard[x][y] = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
-            if (c == 'X' || c == 'O') ++engine.windowStones;
+            worker().windowBoard[x][y] = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
+            if (c == 'X' || c == 'O') ++worker().windowStones;
         }
 }
 
@@ -37,12 +37,12 @@ void forbiddenKindDoubleThree(benchmark::State& state) {
     setUpRenjuPosition(MIDDLE_GAME);
     LineBoard board;
     buildLineBoard(board);
-    if (forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce()) != FORBID_DOUBLE_THREE) {
+    if (forbiddenKind(board, 7, 7, worker().windowSide, ruleInForce()) != FORBID_DOUBLE_THREE) {
         state.SkipWithError("(7,7) is not a double three");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce()));
+        benchmark::DoNotOptimize(forbiddenKind(board, 7, 7, worker().windowSide, ruleInForce()));
 }
 BENCHMARK(forbiddenKindDoubleThree);
 
@@ -55,8 +55,8 @@ void forbiddenKindEveryEmptyPoint(benchmark::State& state) {
         int forbidden = 0;
         for (int x = 0; x < 15; ++x)
             for (int y = 0; y < 15; ++y)
-                if (engine.windowBoard[x][y] == EMPTY &&
-                    forbiddenKind(board, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
+                if (worker().windowBoard[x][y] == EMPTY &&
+                    forbiddenKind(board, x, y, worker().windowSide, ruleInForce()) != FORBID_NONE)
                     ++forbidden;
         benchmark::DoNotOptimize(forbidden);
     }

@@ -92,12 +92,12 @@ void AlphaBetaIteration(benchmark::State& state) {
         test::setWindow(positions[position]);
         test::freshGame();
         test::prepareRootSearch();
-        engine.iteration = depth - 1;
+        worker().iteration = depth - 1;
         state.ResumeTiming();
         result = alphaBeta(SEARCH_CANDIDATE_CAP, double(depth), -WIN_SCORE, WIN_SCORE, true, 0);
-        nodes += engine.nodeCount;
+        nodes += worker().nodeCount;
     }
-    state.counters["nodes"] = double(engine.nodeCount);
+    state.counters["nodes"] = double(worker().nodeCount);
     state.counters["nodes/s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
     state.SetLabel("move " + std::to_string(result.move) + " value " +
                    std::to_string(result.value));

@@ -19,7 +19,7 @@ void setPosition(const std::vector<std::string>& rows, test::Rule rule) {
     test::setWindow(rows);
     engine.computeVcf = 1;
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-    engine.searchAborted.store(false, std::memory_order_relaxed);
+    worker().searchAborted.store(false, std::memory_order_relaxed);
 }
 
 // Renju, white to win in five fours, the last one blocked only on a point
@@ -62,10 +62,10 @@ void BM_RootDefenceUnderThreat(benchmark::State& state) {
     if (!vcfSearch(true, BLACK, 7).isWin()) state.SkipWithError("no threat to defend against");
     for (auto _ : state) {
         rootDefenceFilter(WHITE, true);
-        benchmark::DoNotOptimize(engine.rootAllowedCount);
+        benchmark::DoNotOptimize(worker().rootAllowedCount);
     }
-    state.counters["allowed"] = engine.rootAllowedCount;
-    state.counters["searches"] = 225 - engine.windowStones;
+    state.counters["allowed"] = worker().rootAllowedCount;
+    state.counters["searches"] = 225 - worker().windowStones;
 }
 
 BENCHMARK(BM_VcfWinAtFifthIteration)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -66,7 +66,7 @@ struct JournalCellRecord {
 };
 
 // Per ply: where its checkpoint starts in the journal, or that it is held as
-// a full copy in engine.analysisSnapshots.
+// a full copy in worker().analysisSnapshots.
 struct JournalCheckpoint {
     int points;
     int cells;

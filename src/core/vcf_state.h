@@ -18,7 +18,7 @@ namespace kestrelon {
 // Key buffers of the threat search, one per remaining depth below this.
 constexpr int VCF_KEY_BUFFERS = 16;
 
-// The threat search's masks of its line board (engine.vcfLines), kept up to
+// The threat search's masks of its line board (worker().vcfLines), kept up to
 // date by its node step (threat/vcf_lines.h).
 // Per record line and side (bit p for line position p).
 struct VcfLineMasks {

@@ -16,7 +16,7 @@ namespace kestrelon {
 
 namespace {
 
-// The update's working lists are engine.analysisWork. Per point, its state
+// The update's working lists are worker().analysisWork. Per point, its state
 // byte holds in bits 0-3 the views already given their new lineCode, and the
 // flags below. Every point listed (but those an update finishes at once, see
 // summariseAtOnce) is empty and has its old entries in the journal.
@@ -26,7 +26,7 @@ constexpr uint8_t LISTED = 1 << 5;
 
 // Lists the empty point (x, y) the first time the update reaches it.
 inline __attribute__((always_inline)) uint8_t& listPoint(int x, int y) {
-    AnalysisUpdateWork& work = engine.analysisWork;
+    AnalysisUpdateWork& work = worker().analysisWork;
     uint8_t& state = work.state[x][y];
     if (state & LISTED) return state;
     state = LISTED;
@@ -93,7 +93,7 @@ inline __attribute__((always_inline)) const LineScan& lineThroughView(LineCache&
     if (cache.built[VIEW] >> span.line & 1) return line;
     cache.built[VIEW] |= uint64_t(1) << span.line;
     constexpr int stride = POSITION_STRIDE[VIEW];
-    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (span.hi - span.k) * stride;
+    const int* cell = &worker().windowBoard[0][0] + gridOffset(x, y) + (span.hi - span.k) * stride;
     const int count = span.hi - span.lo + 1;
     uint64_t inside = 0; // position p at bits 2 (p - lo)
 #pragma GCC unroll 4
@@ -206,7 +206,7 @@ inline __attribute__((always_inline)) EntryPair entriesAt(uint64_t cells, int le
 inline __attribute__((always_inline)) void analyseAt(const LineScan& line, int k, int x, int y,
                                                      int view, RuleTables tables) {
     const EntryPair entries = entriesAt(line.cells, 2 * k, 2 * (k + MAX_SCAN + 1), tables);
-    auto& lineCodes = engine.analysis.lineCodes;
+    auto& lineCodes = worker().analysis.lineCodes;
     lineCodes[0][x][y][view] = codeOfEntry(entries.black);
     lineCodes[1][x][y][view] = codeOfEntry(entries.white);
 }
@@ -371,8 +371,8 @@ void markChanges(UpdateContext& ctx) {
     const int n = ctx.n;
     uint32_t rowCells[MAX_SIDE];
     const uint32_t changedRows =
-        differingCells(engine.analysis.cachedBoard, engine.windowBoard, n, rowCells);
-    engine.analysisWork.changedRows = changedRows;
+        differingCells(worker().analysis.cachedBoard, worker().windowBoard, n, rowCells);
+    worker().analysisWork.changedRows = changedRows;
     const uint32_t firstRowCells = changedRows == 0 ? 0 : rowCells[std::countr_zero(changedRows)];
     ctx.summariseAtOnce =
         (changedRows & (changedRows - 1)) == 0 && (firstRowCells & (firstRowCells - 1)) == 0;
@@ -381,7 +381,7 @@ void markChanges(UpdateContext& ctx) {
         for (uint32_t cells = rowCells[x]; cells != 0; cells &= cells - 1) {
             const int y = std::countr_zero(cells);
             journalCell(x, y); // the cached board gets the row at the end
-            if (engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
+            if (worker().windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
             walkView<0>(ctx, x, y);
             walkView<1>(ctx, x, y);
             walkView<2>(ctx, x, y);
@@ -394,16 +394,17 @@ void markChanges(UpdateContext& ctx) {
 // (a straight-four point that is itself forbidden), so last update's double
 // threes are always looked at again.
 void markPreviousDoubleThrees(int n) {
-    if (engine.doubleThreeList.capacity() < MAX_CELLS) engine.doubleThreeList.reserve(MAX_CELLS);
-    if (engine.previousDoubleThreeList.capacity() < MAX_CELLS)
-        engine.previousDoubleThreeList.reserve(MAX_CELLS);
-    engine.previousDoubleThreeList.swap(engine.doubleThreeList);
-    engine.doubleThreeList.clear();
-    for (int code : engine.previousDoubleThreeList) {
+    if (worker().doubleThreeList.capacity() < MAX_CELLS)
+        worker().doubleThreeList.reserve(MAX_CELLS);
+    if (worker().previousDoubleThreeList.capacity() < MAX_CELLS)
+        worker().previousDoubleThreeList.reserve(MAX_CELLS);
+    worker().previousDoubleThreeList.swap(worker().doubleThreeList);
+    worker().doubleThreeList.clear();
+    for (int code : worker().previousDoubleThreeList) {
         const int x = moveCodeX(code);
         const int y = moveCodeY(code);
         // The list may come from an earlier, larger window.
-        if (x < n && y < n && engine.windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
+        if (x < n && y < n && worker().windowBoard[x][y] == EMPTY) listPoint(x, y) |= ALL_VIEWS_DUE;
     }
 }
 
@@ -684,25 +685,25 @@ LineCounts lineCounts(const int (&codes)[VIEW_COUNT]) {
 }
 
 // The window board as a line board for the forbidden-move tests
-// (engine.keptLines). forbiddenKind takes back every stone it tries, so the
+// (worker().keptLines). forbiddenKind takes back every stone it tries, so the
 // board stays a copy of the window board between the tests.
 
 LineBoard& lineBoardOfWindow() {
-    KeptLineBoard& kept = engine.keptLines;
-    const int n = engine.windowSide;
+    KeptLineBoard& kept = worker().keptLines;
+    const int n = worker().windowSide;
     if (kept.side != n) {
         buildLineBoard(kept.board);
-        std::memcpy(kept.cells, engine.windowBoard, sizeof kept.cells);
+        std::memcpy(kept.cells, worker().windowBoard, sizeof kept.cells);
         kept.side = n;
         return kept.board;
     }
     uint32_t rowCells[MAX_SIDE];
-    for (uint32_t rows = differingCells(kept.cells, engine.windowBoard, n, rowCells); rows != 0;
+    for (uint32_t rows = differingCells(kept.cells, worker().windowBoard, n, rowCells); rows != 0;
          rows &= rows - 1) {
         const int x = std::countr_zero(rows);
         for (uint32_t cells = rowCells[x]; cells != 0; cells &= cells - 1) {
             const int y = std::countr_zero(cells);
-            const int v = engine.windowBoard[x][y];
+            const int v = worker().windowBoard[x][y];
             setLineStone(kept.board, x, y, v, n);
             kept.cells[x][y] = v;
         }
@@ -737,9 +738,9 @@ void storeAt(AnalysisState& an, int side, int point, ComboLevel s) {
 // update, and withheld if forbiddenKind says so. Rare, so kept out of line.
 __attribute__((noinline)) void examineDoubleThree(int point, LazyLineBoard& lines) {
     const int x = point / MAX_SIDE, y = point % MAX_SIDE;
-    engine.doubleThreeList.push_back(moveCode(x, y));
-    if (forbiddenKind(lines.get(), x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
-        storeAt(engine.analysis, 0, point, {0, LEVEL_NONE});
+    worker().doubleThreeList.push_back(moveCode(x, y));
+    if (forbiddenKind(lines.get(), x, y, worker().windowSide, ruleInForce()) != FORBID_NONE)
+        storeAt(worker().analysis, 0, point, {0, LEVEL_NONE});
 }
 
 // The combination codes and levels of a point, by flat index, the renju rule
@@ -765,16 +766,16 @@ inline __attribute__((always_inline)) void summariseAt(AnalysisState& an, int po
 void summarisePointWith(int x, int y, LazyLineBoard& lines) {
     const int point = gridOffset(x, y);
     if (engine.renjuRule)
-        summariseAt<true>(engine.analysis, point, lines);
+        summariseAt<true>(worker().analysis, point, lines);
     else
-        summariseAt<false>(engine.analysis, point, lines);
+        summariseAt<false>(worker().analysis, point, lines);
 }
 
 // A point already listed when the at-once walk reaches it gets its new code
 // of the view, and is summarised with the listed points.
 __attribute__((noinline)) void analyseListedView(const UpdateContext& ctx, const LineScan& line,
                                                  int k, int point, int view) {
-    uint8_t& state = (&engine.analysisWork.state[0][0])[point];
+    uint8_t& state = (&worker().analysisWork.state[0][0])[point];
     const uint8_t bit = uint8_t(1 << view);
     if (state & bit) return;
     analyseAt(line, k, point / MAX_SIDE, point % MAX_SIDE, view, ctx.tables);
@@ -788,7 +789,7 @@ template <bool RENJU, bool AHEAD>
 void refreshAtOnce(const UpdateContext& ctx, uint64_t empties, int k, int point, int pointStep,
                    int view, const LineScan& line) {
     AnalysisState& an = analysisInRegister();
-    const uint8_t* states = &engine.analysisWork.state[0][0];
+    const uint8_t* states = &worker().analysisWork.state[0][0];
     while (empties != 0) {
         const int cellBit = nextWalked<AHEAD>(empties);
         const int position = positionOfBit(cellBit);
@@ -814,11 +815,11 @@ int analysisReach() {
 }
 
 void invalidateAnalysis() {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int v = engine.windowBoard[x][y];
-            engine.analysis.cachedBoard[x][y] = v == EMPTY ? BLACK : v == BLACK ? WHITE : EMPTY;
+            const int v = worker().windowBoard[x][y];
+            worker().analysis.cachedBoard[x][y] = v == EMPTY ? BLACK : v == BLACK ? WHITE : EMPTY;
         }
 }
 
@@ -826,8 +827,8 @@ void invalidateAnalysis() {
 // black, then a white stone at (x, y); the point is left empty.
 void analysePointLine(int x, int y, int view) {
     LineCache cache;
-    analyseView(cache, x, y, view, engine.windowSide, ruleTables());
-    engine.windowBoard[x][y] = EMPTY;
+    analyseView(cache, x, y, view, worker().windowSide, ruleTables());
+    worker().windowBoard[x][y] = EMPTY;
 }
 
 void summarisePoint(int x, int y) {
@@ -837,10 +838,10 @@ void summarisePoint(int x, int y) {
 
 void updateAnalysis() {
     UpdateContext ctx;
-    ctx.n = engine.windowSide;
+    ctx.n = worker().windowSide;
     ctx.reach = analysisReach();
     ctx.tables = ruleTables();
-    AnalysisUpdateWork& work = engine.analysisWork;
+    AnalysisUpdateWork& work = worker().analysisWork;
     work.count = 0;
     LazyLineBoard lineBoard;
     ctx.lineBoard = &lineBoard;
@@ -864,10 +865,10 @@ void updateAnalysis() {
         state = 0;
         summarisePointWith(x, y, lineBoard);
     }
-    AnalysisState& analysis = engine.analysis;
+    AnalysisState& analysis = worker().analysis;
     for (uint32_t rows = work.changedRows; rows != 0; rows &= rows - 1) {
         const int x = std::countr_zero(rows);
-        std::memcpy(analysis.cachedBoard[x], engine.windowBoard[x], ctx.n * sizeof(int));
+        std::memcpy(analysis.cachedBoard[x], worker().windowBoard[x], ctx.n * sizeof(int));
     }
 }
 

@@ -3,7 +3,7 @@
 
 namespace kestrelon {
 
-// Brings engine.analysis up to date with the window board.
+// Brings worker().analysis up to date with the window board.
 void updateAnalysis();
 // Makes every window cell of the cached board differ from the window board,
 // so that the next updateAnalysis analyses every empty point afresh.

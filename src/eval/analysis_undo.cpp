@@ -14,7 +14,7 @@ void undoPoint(AnalysisState& an, const JournalPointRecord r) {
 
 // Undoes the journal from its tops down to the given marks on an.
 void undoTo(AnalysisState& an, int& pointsAt, int& cellsAt, int pointMark, int cellMark) {
-    const AnalysisJournal& journal = engine.analysisJournal;
+    const AnalysisJournal& journal = worker().analysisJournal;
     // Local tops: the stores into an could otherwise be taken to change them.
     int pointIndex = pointsAt, cellIndex = cellsAt;
     while (pointIndex > pointMark) undoPoint(an, journal.points[--pointIndex]);
@@ -33,14 +33,14 @@ void undoTo(AnalysisState& an, int& pointsAt, int& cellsAt, int pointMark, int c
 // its marks, deepest checkpoint first. The plies below a copied one were
 // copied with it, so the walk stops there.
 void overflowAnalysisJournal() {
-    AnalysisJournal& journal = engine.analysisJournal;
+    AnalysisJournal& journal = worker().analysisJournal;
     AnalysisState& scratch = journal.scratch;
-    scratch = engine.analysis;
+    scratch = worker().analysis;
     int pointsAt = journal.pointTop, cellsAt = journal.cellTop;
     for (int ply = journal.openPly; ply >= 0 && !journal.checkpoints[ply].copied; --ply) {
         JournalCheckpoint& c = journal.checkpoints[ply];
         undoTo(scratch, pointsAt, cellsAt, c.points, c.cells);
-        engine.analysisSnapshots[ply] = scratch;
+        worker().analysisSnapshots[ply] = scratch;
         c.copied = true;
     }
     for (int ply = 0; ply <= journal.openPly; ++ply)
@@ -49,7 +49,7 @@ void overflowAnalysisJournal() {
 }
 
 void checkpointAnalysis(int ply) {
-    AnalysisJournal& journal = engine.analysisJournal;
+    AnalysisJournal& journal = worker().analysisJournal;
     // Nothing outlives the root's checkpoint, so the journal starts over there.
     if (ply == 0) journal.pointTop = journal.cellTop = 0;
     journal.checkpoints[ply] = {journal.pointTop, journal.cellTop, false};
@@ -57,12 +57,12 @@ void checkpointAnalysis(int ply) {
 }
 
 void rollbackAnalysis(int ply) {
-    AnalysisJournal& journal = engine.analysisJournal;
+    AnalysisJournal& journal = worker().analysisJournal;
     JournalCheckpoint& c = journal.checkpoints[ply];
     // The marks, read before the undo's stores, which could be taken to change them.
     const int pointMark = c.points, cellMark = c.cells;
     if (c.copied) {
-        engine.analysis = engine.analysisSnapshots[ply];
+        worker().analysis = worker().analysisSnapshots[ply];
     } else {
         int pointsAt = journal.pointTop, cellsAt = journal.cellTop;
         undoTo(analysisInRegister(), pointsAt, cellsAt, pointMark, cellMark);
@@ -73,7 +73,7 @@ void rollbackAnalysis(int ply) {
 }
 
 void setAnalysisJournalLimit(int entries) {
-    AnalysisJournal& journal = engine.analysisJournal;
+    AnalysisJournal& journal = worker().analysisJournal;
     journal.pointLimit =
         entries > 0 && entries < JOURNAL_POINT_CAPACITY ? entries : JOURNAL_POINT_CAPACITY;
     journal.cellLimit =

@@ -110,7 +110,7 @@ void findStoneRows(int n, StoneRows& out) {
     const uint32_t border = ~(inside << 1) & ROW_BITS;
     out.blocked[0] = out.blocked[n + 1] = ROW_BITS;
     for (int x = 0; x < n; ++x) {
-        const RowStones r = rowStones(engine.windowBoard[x], n > 16);
+        const RowStones r = rowStones(worker().windowBoard[x], n > 16);
         out.stones[sideIndex(BLACK)][x] = r.blacks & inside;
         out.stones[sideIndex(WHITE)][x] = r.whites & inside;
         out.blocked[x + 1] = (((r.blacks | r.whites) & inside) << 1) | border;
@@ -250,7 +250,7 @@ constexpr std::array<int8_t, 512> PENALTY_BY_PATTERN = [] {
 // (its lineCode is stale): it is blocked anyway.
 int sidePenalties(const StoneRows& rows, int side, int n) {
     constexpr std::size_t CELL_BYTES = VIEW_COUNT * sizeof(int);
-    const char* rowCodes = reinterpret_cast<const char*>(&engine.analysis) + LINE_CODES_START +
+    const char* rowCodes = reinterpret_cast<const char*>(&worker().analysis) + LINE_CODES_START +
                            side * sizeof(AnalysisState::lineCodes[0]);
     int penalties = 0;
     for (int x = 0; x < n; ++x, rowCodes += MAX_SIDE * CELL_BYTES) {
@@ -326,7 +326,7 @@ void addRow(const int* j, const int* t, uint32_t empty, int n, WeightSums& sums)
 }
 
 WeightSums weightSums(const StoneRows& rows, int own, int other, int n) {
-    const AnalysisState& an = engine.analysis;
+    const AnalysisState& an = worker().analysis;
     const uint32_t inside = (1u << n) - 1;
     WeightSums sums;
     for (int x = 0; x < n; ++x)
@@ -341,9 +341,9 @@ bool firstFivePoint(int x, int y, WindowPoint& point) {
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
         const int k = cutLine(view, x, y, line);
-        const int code = lineFivePoints(line, k, engine.windowSide, ruleInForce());
+        const int code = lineFivePoints(line, k, worker().windowSide, ruleInForce());
         if (code != 0) {
-            point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
+            point = pointOnLine(view, x, y, firstCodePoint(code), worker().windowSide);
             return true;
         }
     }
@@ -353,23 +353,23 @@ bool firstFivePoint(int x, int y, WindowPoint& point) {
 // Side -side plays the four-three point (x, y); side must block the four. The
 // threat wins unless the block itself makes a four for side.
 bool fourThreeWins(int side, int x, int y) {
-    int(&board)[MAX_SIDE][MAX_SIDE] = engine.windowBoard;
+    int(&board)[MAX_SIDE][MAX_SIDE] = worker().windowBoard;
     board[x][y] = -side;
-    ++engine.windowStones;
+    ++worker().windowStones;
     bool wins = false;
     WindowPoint block;
     // No five point means the table saw a four the line scan does not; the
     // point is then no threat, and placing a stone blindly would be unsound.
     if (firstFivePoint(x, y, block)) {
         board[block.x][block.y] = side;
-        ++engine.windowStones;
+        ++worker().windowStones;
         WindowPoint unused;
         wins = !firstFivePoint(block.x, block.y, unused);
         board[block.x][block.y] = EMPTY;
-        --engine.windowStones;
+        --worker().windowStones;
     }
     board[x][y] = EMPTY;
-    --engine.windowStones;
+    --worker().windowStones;
     return wins;
 }
 
@@ -409,9 +409,9 @@ uint32_t emptyPoints(const StoneRows& rows, int x, int n) {
 // Side holds a five point and the side to move none: the side to move must
 // block the first one, and the position after the block decides.
 double blockFivePoint(int side, const StoneRows& rows) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int own = sideIndex(side), other = sideIndex(-side);
-    const AnalysisState& an = engine.analysis;
+    const AnalysisState& an = worker().analysis;
     for (int x = 0; x < n; ++x) {
         const uint32_t fivePoints =
             codesFrom(an.comboCodes[own][x], FIVE_POINT_CODE) & emptyPoints(rows, x, n);
@@ -422,12 +422,12 @@ double blockFivePoint(int side, const StoneRows& rows) {
         if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
                                     oppComboValue[an.comboCodes[own][x][y]]) < 0)
             return PROVEN_SCORE;
-        engine.windowBoard[x][y] = -side;
-        ++engine.windowStones;
+        worker().windowBoard[x][y] = -side;
+        ++worker().windowStones;
         updateAnalysis();
         const double r = evaluate(-side);
-        --engine.windowStones;
-        engine.windowBoard[x][y] = EMPTY;
+        --worker().windowStones;
+        worker().windowBoard[x][y] = EMPTY;
         return -r;
     }
     // A sum of 256 threat units cannot arise without a five point of a.
@@ -439,10 +439,10 @@ double blockFivePoint(int side, const StoneRows& rows) {
 // forced block does not answer with a four wins. The check puts the stones
 // back, so the stone rows stay true.
 bool winningFourThree(int side, const StoneRows& rows) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int other = sideIndex(-side);
     for (int x = 0; x < n; ++x) {
-        uint32_t points = codesFrom(engine.analysis.comboCodes[other][x], FOUR_THREE_CODE) &
+        uint32_t points = codesFrom(worker().analysis.comboCodes[other][x], FOUR_THREE_CODE) &
                           emptyPoints(rows, x, n);
         for (; points != 0; points &= points - 1)
             if (fourThreeWins(side, x, std::countr_zero(points))) return true;
@@ -453,7 +453,7 @@ bool winningFourThree(int side, const StoneRows& rows) {
 } // namespace
 
 double evaluate(int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int own = sideIndex(side), other = sideIndex(-side);
 
     StoneRows rows;

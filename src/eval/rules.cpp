@@ -338,7 +338,7 @@ int forbiddenKind(LineBoard& board, int x, int y, int n, GameRule rule) {
 // Cells of the buffer beyond the line stay OFF_BOARD so no scan can run past
 // them.
 int cutLine(int view, int x, int y, PaddedLine& line) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int& c : line.cell) c = OFF_BOARD;
     // The positions lo .. hi of the line inside the window, and the step of
     // the flat board index (x * 20 + y) per position.
@@ -362,7 +362,7 @@ int cutLine(int view, int x, int y, PaddedLine& line) {
         stride = -1 - MAX_SIDE;
         break;
     }
-    const int* cell = &engine.windowBoard[0][0] + gridOffset(x, y) + (lo - k) * stride;
+    const int* cell = &worker().windowBoard[0][0] + gridOffset(x, y) + (lo - k) * stride;
     for (int p = lo; p <= hi; ++p, cell += stride) line.cell[p + 2] = *cell;
     return k;
 }

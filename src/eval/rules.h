@@ -26,7 +26,7 @@ struct PaddedLine {
 void copyLine(const LineBoard& board, int line, int n, PaddedLine& out);
 // Copies the view line through window point (x, y) and gives the point's position.
 int copyLineThrough(const LineBoard& board, int view, int x, int y, int n, PaddedLine& out);
-// The same, cut straight from the engine's window board (of side engine.windowSide).
+// The same, cut straight from the engine's window board (of side worker().windowSide).
 int cutLine(int view, int x, int y, PaddedLine& line);
 
 // Point codes returned by lineThreePoints and lineFivePoints: 0 for none; one

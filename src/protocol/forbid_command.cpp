@@ -25,39 +25,39 @@ struct SavedWindow {
 };
 
 void saveWindow(SavedWindow& saved) {
-    saved.side = engine.windowSide;
-    saved.stones = engine.windowStones;
-    std::memcpy(saved.board, engine.windowBoard, sizeof saved.board);
+    saved.side = worker().windowSide;
+    saved.stones = worker().windowStones;
+    std::memcpy(saved.board, worker().windowBoard, sizeof saved.board);
 }
 
 void restoreWindow(const SavedWindow& saved) {
-    engine.windowSide = saved.side;
-    engine.windowStones = saved.stones;
-    std::memcpy(engine.windowBoard, saved.board, sizeof saved.board);
+    worker().windowSide = saved.side;
+    worker().windowStones = saved.stones;
+    std::memcpy(worker().windowBoard, saved.board, sizeof saved.board);
 }
 
 // The record's stones on a window the size of the board; the first player's
 // stones (black) stand at the even positions of the record.
 void loadWholeBoard() {
     const int n = engine.boardSize;
-    engine.windowSide = n;
-    for (auto& column : engine.windowBoard)
+    worker().windowSide = n;
+    for (auto& column : worker().windowBoard)
         for (int& cell : column) cell = EMPTY;
     for (int i = 0; i < engine.moveCount; ++i) {
         const int m = engine.gameMoves[i];
-        engine.windowBoard[moveCodeX(m)][moveCodeY(m)] = i % 2 == 0 ? BLACK : WHITE;
+        worker().windowBoard[moveCodeX(m)][moveCodeY(m)] = i % 2 == 0 ? BLACK : WHITE;
     }
-    engine.windowStones = engine.moveCount;
+    worker().windowStones = engine.moveCount;
 }
 
 // Appends the forbidden points of the loaded board to text.
 void appendForbiddenPoints(char* text, std::size_t& length) {
     LineBoard board;
     buildLineBoard(board);
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
             if (forbiddenKind(board, x, y, n, ruleInForce()) == FORBID_NONE) continue;
             length += std::size_t(
                 std::snprintf(text + length, FORBID_TEXT_SIZE - length, "%02d%02d", x, y));

@@ -31,10 +31,10 @@ bool stopSeen() {
     return engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE;
 }
 bool aborted() {
-    return engine.searchAborted.load(std::memory_order_relaxed);
+    return worker().searchAborted.load(std::memory_order_relaxed);
 }
 void markAborted() {
-    engine.searchAborted.store(true, std::memory_order_relaxed);
+    worker().searchAborted.store(true, std::memory_order_relaxed);
 }
 
 int entryPriority(double depth) {
@@ -44,35 +44,35 @@ int entryPriority(double depth) {
 // Each ply keeps a checkpoint of the analysis so that the parent continues
 // with its own analysis after the child took its move back.
 void saveAnalysis() {
-    checkpointAnalysis(engine.searchPly);
+    checkpointAnalysis(worker().searchPly);
 }
 void restoreAnalysis() {
-    rollbackAnalysis(engine.searchPly);
+    rollbackAnalysis(worker().searchPly);
 }
 
 void makeMove(int move, int side) {
-    const int n = engine.windowSide;
-    ++engine.searchPly;
-    engine.selectiveDepth = std::max(engine.selectiveDepth, engine.searchPly);
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
-    ++engine.windowStones;
+    const int n = worker().windowSide;
+    ++worker().searchPly;
+    worker().selectiveDepth = std::max(worker().selectiveDepth, worker().searchPly);
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
+    ++worker().windowStones;
     const WindowPoint point = windowPointOf(move, n);
-    engine.windowBoard[point.x][point.y] = side;
+    worker().windowBoard[point.x][point.y] = side;
 }
 
 void unmakeMove(int move) {
-    const int n = engine.windowSide;
-    --engine.windowStones;
+    const int n = worker().windowSide;
+    --worker().windowStones;
     const WindowPoint point = windowPointOf(move, n);
-    engine.windowBoard[point.x][point.y] = EMPTY;
-    --engine.searchPly;
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
+    worker().windowBoard[point.x][point.y] = EMPTY;
+    --worker().searchPly;
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
 }
 
 // Proven scores are counted from the root, so that a quicker win scores more.
 int provenFromRoot(int score) {
-    if (score >= PROVEN_SCORE) return WIN_SCORE - engine.searchPly;
-    if (score <= -PROVEN_SCORE) return engine.searchPly - WIN_SCORE;
+    if (score >= PROVEN_SCORE) return WIN_SCORE - worker().searchPly;
+    if (score <= -PROVEN_SCORE) return worker().searchPly - WIN_SCORE;
     return score;
 }
 
@@ -96,7 +96,7 @@ int multiBestMode() {
 // Keeps the list sorted by value, highest first: the move's entry (or a free
 // one, or the last one when the score beats it) is overwritten and bubbled into place.
 void updateRootBest(int k, int move, int score) {
-    RootBestEntry* list = engine.rootBestList;
+    RootBestEntry* list = worker().rootBestList;
     int i = 0;
     while (i < k && list[i].move != move && list[i].move != -1) ++i;
     if (i == k) {
@@ -104,7 +104,7 @@ void updateRootBest(int k, int move, int score) {
         i = k - 1;
     }
     const int delta = score - list[i].value;
-    list[i] = {move, score, engine.iteration};
+    list[i] = {move, score, worker().iteration};
     if (delta > 0)
         for (; i > 0 && list[i].value > list[i - 1].value; --i) std::swap(list[i], list[i - 1]);
     else if (delta < 0)
@@ -113,10 +113,10 @@ void updateRootBest(int k, int move, int score) {
 }
 
 int onlyAllowedRootMove() {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
-            if (engine.rootAllowed[x][y]) return windowIndex(x, y, n);
+            if (worker().rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
 }
 
@@ -128,7 +128,7 @@ int movePenalty(const NodeMoves& node, int move, bool isRoot) {
               : level == LEVEL_THREE ? int(LEVEL_THREE_PENALTY)
                                      : 0;
     if (isRoot) {
-        const WindowPoint point = windowPointOf(move, engine.windowSide);
+        const WindowPoint point = windowPointOf(move, worker().windowSide);
         pen += rootEdgePenalty(point.x, point.y);
     }
     return pen;
@@ -181,7 +181,7 @@ int searchMove(const MoveSearch& move, double reduction, int extra, int alpha, i
 // What the root answers when the search is cut short while it searches the
 // move at list position i.
 SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
-    if (i == 0) return engine.bestResult;
+    if (i == 0) return worker().bestResult;
     if (best > -PROVEN_SCORE) return {int16_t(best), int16_t(bestMove)};
     return {int16_t(LOST_SCORE), int16_t(move)}; // not refuted, unlike the others
 }
@@ -197,12 +197,13 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
     if (width > 0) {
         const double base = baseReduction(width);
         int childCap = candidateCap;
-        if (engine.widthDenominator != 1)
-            childCap = std::min(candidateCap * engine.widthNumerator / engine.widthDenominator + 1,
-                                candidateCap);
+        if (worker().widthDenominator != 1)
+            childCap =
+                std::min(candidateCap * worker().widthNumerator / worker().widthDenominator + 1,
+                         candidateCap);
         bool pvFound = false;
         int u = lateCount;
-        const int parity = engine.windowStones % 2;
+        const int parity = worker().windowStones % 2;
         int next = selectCandidate(node, 0);
         for (int i = 0; i < width; ++i) {
             // The next move is chosen before this one is searched (on the
@@ -211,7 +212,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             const int move = next;
             if (i + 1 < width) {
                 next = selectCandidate(node, i + 1);
-                prefetchBucket(engine.positionHash ^ stoneKey(next, parity));
+                prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
             }
             makeMove(move, side);
             const LateMoveStep late = advanceLateCount(u, i);
@@ -247,9 +248,9 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
                 // Later moves need only beat the K-th best to enter the list.
                 if (score > alpha) {
                     pvFound = true;
-                    alpha = std::max(alpha, engine.rootBestList[k - 1].value);
+                    alpha = std::max(alpha, worker().rootBestList[k - 1].value);
                 }
-                if (engine.rootBestList[k - 1].value >= PROVEN_SCORE) break;
+                if (worker().rootBestList[k - 1].value >= PROVEN_SCORE) break;
             }
         }
     }
@@ -267,32 +268,32 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
 
 SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
                         int lateCount) {
-    if (engine.maxNode != 0 && engine.nodeCount >= engine.maxNode && !engine.nodeLimitHit) {
+    if (engine.maxNode != 0 && worker().nodeCount >= engine.maxNode && !worker().nodeLimitHit) {
         requestStop();
-        engine.nodeLimitHit = 1;
+        worker().nodeLimitHit = 1;
     }
     if (stopSeen()) {
         markAborted();
         return {0, -1};
     }
     if (aborted()) return {0, -1};
-    ++engine.nodeCount;
+    ++worker().nodeCount;
 
-    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     const int entryAlpha = alpha, entryBeta = beta;
     const ProbeOutcome probe = probeTable(int(depth), alpha, beta, isRoot);
     if (probe.cutoff) return probe.result;
 
     // The snapshot stack ends at SNAPSHOT_PLIES: a line that long is scored
     // where it stands, whatever depth it has left.
-    if (depth <= 0 || engine.searchPly >= SNAPSHOT_PLIES) return scoreLeaf(side);
+    if (depth <= 0 || worker().searchPly >= SNAPSHOT_PLIES) return scoreLeaf(side);
 
     saveAnalysis();
     updateAnalysis();
     NodeMoves node;
     const CandidateVerdicts verdicts = generateCandidates(node, probe.hashMove, isRoot);
     if (verdicts.immediateFive >= 0) {
-        const int score = WIN_SCORE - engine.searchPly;
+        const int score = WIN_SCORE - worker().searchPly;
         storeEntry(score, verdicts.immediateFive, BOUND_EXACT, int(depth), entryPriority(depth));
         return {int16_t(score), int16_t(verdicts.immediateFive)};
     }
@@ -304,16 +305,16 @@ SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, boo
     if (verdicts.forcedCount > 0 && node.count > 0) keepGreatestOnly(node);
 
     if (isRoot) {
-        if (engine.rootAllowedCount <= 0) {
+        if (worker().rootAllowedCount <= 0) {
             markAborted();
             return {int16_t(LOST_SCORE), -1};
         }
-        if (engine.rootAllowedCount == 1) {
+        if (worker().rootAllowedCount == 1) {
             markAborted();
             const int move = onlyAllowedRootMove();
             assert(move >= 0 && "rootAllowedCount is 1 but no root cell is allowed");
             if (move < 0) return {int16_t(LOST_SCORE), -1};
-            return {engine.bestResult.value, int16_t(move)};
+            return {worker().bestResult.value, int16_t(move)};
         }
     }
     return searchMoves(node, candidateCap, depth, alpha, beta, isRoot, lateCount, entryAlpha,
@@ -324,7 +325,7 @@ SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, boo
 
 double baseReduction(int width) {
     return std::max(0.0, 1 - REDUCTION_SLOPE +
-                             REDUCTION_SLOPE * std::log(width) / std::log(engine.widthReference));
+                             REDUCTION_SLOPE * std::log(width) / std::log(worker().widthReference));
 }
 
 LateMoveStep advanceLateCount(int lateCount, int i) {

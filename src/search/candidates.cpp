@@ -43,7 +43,7 @@ void colourRows(ColourRows& rows, int n) {
     for (int k = 0; k < VECTORS; ++k) black[k] = white[k] = splatInt4(0);
     const Int4 blackStone = splatInt4(BLACK), whiteStone = splatInt4(WHITE);
     for (int x = 0; x < n; ++x) {
-        const int* column = engine.windowBoard[x];
+        const int* column = worker().windowBoard[x];
         const Int4 bit = splatInt4(int(1u << x));
         for (int k = 0; k < VECTORS; ++k) {
             const Int4 cells = loadInt4(column + LANES * k);
@@ -122,7 +122,7 @@ void forEachOpenCell(const NodeMoves& node, int n, Visit visit) {
 // list there ends before it.
 ScanSummary scoreCells(NodeMoves& node, int hashMove, int n) {
     const int own = sideIndex(node.mover), opp = 1 - own;
-    const AnalysisState& analysis = engine.analysis;
+    const AnalysisState& analysis = worker().analysis;
     ScanSummary summary;
     std::fill(node.threeKeep, node.threeKeep + n, 0);
     forEachOpenCell(node, n, [&](int x, int y, int q) {
@@ -219,7 +219,7 @@ int collect(NodeMoves& node, const ScanSummary& summary, int hashMove, bool isRo
             const int x = std::countr_zero(row);
             const int q = windowIndex(x, y, n);
             int score = node.score[q];
-            if (isRoot && !engine.rootAllowed[x][y]) score -= ROOT_DISALLOWED_MALUS;
+            if (isRoot && !worker().rootAllowed[x][y]) score -= ROOT_DISALLOWED_MALUS;
             if (threeShift)
                 score += node.moverLevel[q] < LEVEL_FOUR ? -THREE_IGNORED_MALUS
                                                          : THREE_COUNTER_FOUR_BONUS;
@@ -315,8 +315,8 @@ int opennessOf(NodeMoves& node, int q) {
 } // namespace
 
 CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot) {
-    const int n = engine.windowSide;
-    node.mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int n = worker().windowSide;
+    node.mover = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     node.count = 0;
     node.groupNext = -1;
 
@@ -366,7 +366,7 @@ void keepGreatestOnly(NodeMoves& node) {
 }
 
 int candidateOpenness(NodeMoves& node, int q) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     if (!node.freeRowsBuilt) buildFreeRows(node, n);
     const auto [x, y] = windowPointOf(q, n);
     constexpr int R = OPENNESS_REACH;
@@ -490,7 +490,7 @@ constexpr int SHAPE_GAP_LEFT = 11;  // v _ v v
 // The defence of one window of four at t (three stones of v and one empty
 // cell); returns the number of points written, 0 when the window gives none.
 int windowDefence(const PaddedLine& line, int t, int v, bool exact, int points[3]) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     int w[4], stones = 0, empties = 0, gap = -1;
     for (int k = 0; k < 4; ++k) {
         w[k] = lineCell(line, t + k, n);
@@ -528,7 +528,7 @@ int windowDefence(const PaddedLine& line, int t, int v, bool exact, int points[3
 } // namespace
 
 int threeDefencePoints(const PaddedLine& line, int p, int points[3]) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int v = lineCell(line, p, n);
     if (v != BLACK && v != WHITE) return 0;
     const bool exact = onlyExactFiveWins(v);
@@ -549,7 +549,7 @@ bool crowdedNearEdge(int n) {
     int atTwo = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] == EMPTY) continue;
+            if (worker().windowBoard[x][y] == EMPTY) continue;
             const int d = edgeDistance(x, y, n);
             if (d <= 1) return true;
             if (d == 2 && ++atTwo >= 2) return true;
@@ -564,7 +564,7 @@ int blockedAround(int x, int y, int n) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) {
             const int cx = x + dx, cy = y + dy;
-            if (!insideWindow(cx, cy, n) || engine.windowBoard[cx][cy] != EMPTY) ++k;
+            if (!insideWindow(cx, cy, n) || worker().windowBoard[cx][cy] != EMPTY) ++k;
         }
     return k;
 }
@@ -577,7 +577,7 @@ constexpr double BLOCKED_WEIGHT = 0.7;
 } // namespace
 
 int rootEdgePenalty(int x, int y) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int d = edgeDistance(x, y, n);
     if (!crowdedNearEdge(n)) return d < 4 ? quietEdgePenalty[d] : 0;
     const double sum =

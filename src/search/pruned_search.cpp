@@ -97,17 +97,17 @@ static_assert((int64_t(1) << (21 + ORDER_BITS)) < ORDINARY_KEY_OFFSET);
 ThreatWinProbe threatProbe = nullptr;
 
 PrunedSearchState& state() {
-    return engine.pruned;
+    return worker().pruned;
 }
 
 bool stopSeen() {
     return engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE;
 }
 bool aborted() {
-    return engine.searchAborted.load(std::memory_order_relaxed);
+    return worker().searchAborted.load(std::memory_order_relaxed);
 }
 void markAborted() {
-    engine.searchAborted.store(true, std::memory_order_relaxed);
+    worker().searchAborted.store(true, std::memory_order_relaxed);
 }
 
 bool isProven(int value) {
@@ -134,24 +134,24 @@ int entryPriority(double depth) {
 void store(int value, int move, int bound, double depth) {
     int stored = std::max(0, int(depth));
     if (bound == BOUND_EXACT && isProven(value)) stored += PROVEN_DEPTH_BONUS;
-    storeEntry(valueToTable(value, engine.searchPly), move, bound, stored, entryPriority(depth));
+    storeEntry(valueToTable(value, worker().searchPly), move, bound, stored, entryPriority(depth));
 }
 
 void makeMove(int move, int side) {
-    const WindowPoint point = windowPointOf(move, engine.windowSide);
-    ++engine.searchPly;
-    engine.selectiveDepth = std::max(engine.selectiveDepth, engine.searchPly);
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
-    ++engine.windowStones;
-    engine.windowBoard[point.x][point.y] = side;
+    const WindowPoint point = windowPointOf(move, worker().windowSide);
+    ++worker().searchPly;
+    worker().selectiveDepth = std::max(worker().selectiveDepth, worker().searchPly);
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
+    ++worker().windowStones;
+    worker().windowBoard[point.x][point.y] = side;
 }
 
 void unmakeMove(int move) {
-    const WindowPoint point = windowPointOf(move, engine.windowSide);
-    --engine.windowStones;
-    engine.windowBoard[point.x][point.y] = EMPTY;
-    --engine.searchPly;
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
+    const WindowPoint point = windowPointOf(move, worker().windowSide);
+    --worker().windowStones;
+    worker().windowBoard[point.x][point.y] = EMPTY;
+    --worker().searchPly;
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
 }
 
 // Ply p's line becomes its move followed by the child's line.
@@ -207,7 +207,7 @@ int movePenalty(int level, int move, bool isRoot) {
               : level == LEVEL_THREE ? LEVEL_THREE_PENALTY
                                      : 0;
     if (isRoot) {
-        const WindowPoint point = windowPointOf(move, engine.windowSide);
+        const WindowPoint point = windowPointOf(move, worker().windowSide);
         pen += rootEdgePenalty(point.x, point.y);
     }
     return pen;
@@ -242,9 +242,9 @@ int childValue(double depth, int alpha, int beta, int pen) {
 // window no move may have risen above alpha yet: the last iteration's
 // answer stands then.
 SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
-    if (i == 0) return engine.bestResult;
+    if (i == 0) return worker().bestResult;
     if (best > -PROVEN_SCORE)
-        return bestMove >= 0 ? SearchResult{int16_t(best), int16_t(bestMove)} : engine.bestResult;
+        return bestMove >= 0 ? SearchResult{int16_t(best), int16_t(bestMove)} : worker().bestResult;
     return {int16_t(LOST_SCORE), int16_t(move)};
 }
 
@@ -256,7 +256,7 @@ struct LeafVerdict {
 };
 
 LeafVerdict evaluateLeaf(int side) {
-    const int ply = engine.searchPly;
+    const int ply = worker().searchPly;
     const int raw = int(-evaluate(-side));
     if (isProven(raw) && ply < SNAPSHOT_PLIES)
         updateAnalysis(); // the evaluation may leave the analysis of a position it looked into
@@ -309,7 +309,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     int topScore = 0;
     for (int j = 0; j < node.count; ++j) topScore = std::max(topScore, node.score[node.moves[j]]);
 
-    const int parity = engine.windowStones % 2;
+    const int parity = worker().windowStones % 2;
     int next = width > 0 ? selectCandidate(node, 0) : -1;
     for (int i = 0; i < width && alpha < f.beta; ++i) {
         // The next move is chosen before this one is searched (on the same
@@ -319,11 +319,11 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         const int move = next;
         if (i + 1 < width) {
             next = selectCandidate(node, i + 1);
-            prefetchBucket(engine.positionHash ^ stoneKey(next, parity));
+            prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
         }
         const int level = node.moverLevel[move];
-        const WindowPoint at = windowPointOf(move, engine.windowSide);
-        const int opponentLevel = engine.analysis.threatLevels[sideIndex(-f.side)][at.x][at.y];
+        const WindowPoint at = windowPointOf(move, worker().windowSide);
+        const int opponentLevel = worker().analysis.threatLevels[sideIndex(-f.side)][at.x][at.y];
         const bool threat = level >= LEVEL_FOUR || opponentLevel >= LEVEL_FOUR;
         const bool three = level >= LEVEL_THREE || opponentLevel >= LEVEL_THREE;
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
@@ -376,8 +376,8 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
                 bestMove = move;
                 extendLine(f.ply, move);
             }
-            if (score > alpha) alpha = std::max(alpha, engine.rootBestList[k - 1].value);
-            if (engine.rootBestList[k - 1].value >= PROVEN_SCORE) break;
+            if (score > alpha) alpha = std::max(alpha, worker().rootBestList[k - 1].value);
+            if (worker().rootBestList[k - 1].value >= PROVEN_SCORE) break;
             continue;
         }
         if (score > best) best = score;
@@ -402,30 +402,31 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
 // four the opponent cannot answer with a five.
 int winFlagValue(int move, int side, int ply) {
     if (move < 0) return WIN_SCORE - 2 - ply;
-    const WindowPoint point = windowPointOf(move, engine.windowSide);
-    const bool five = engine.analysis.threatLevels[sideIndex(side)][point.x][point.y] == LEVEL_FIVE;
+    const WindowPoint point = windowPointOf(move, worker().windowSide);
+    const bool five =
+        worker().analysis.threatLevels[sideIndex(side)][point.x][point.y] == LEVEL_FIVE;
     return five ? WIN_SCORE - ply : WIN_SCORE - 2 - ply;
 }
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
-    const int ply = engine.searchPly;
+    const int ply = worker().searchPly;
     state().lines[ply].length = 0;
-    if (engine.maxNode != 0 && engine.nodeCount >= engine.maxNode && !engine.nodeLimitHit) {
+    if (engine.maxNode != 0 && worker().nodeCount >= engine.maxNode && !worker().nodeLimitHit) {
         requestStop();
-        engine.nodeLimitHit = 1;
+        worker().nodeLimitHit = 1;
     }
     if (stopSeen()) {
         markAborted();
         return {0, -1};
     }
     if (aborted()) return {0, -1};
-    ++engine.nodeCount;
+    ++worker().nodeCount;
 
     NodeFrame f{};
     f.depth = depth;
     f.isRoot = isRoot;
     f.pvNode = beta - alpha > 1;
-    f.side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    f.side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     f.ply = ply;
     if (!isRoot) {
         // No line from here ends sooner than a five on the next move, nor
@@ -440,7 +441,7 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     // The root tries the last iteration's answer first when the table has
     // lost its entry: in the K-best mode the first move may be the only
     // one searched once the list holds K wins.
-    int hashMove = isRoot ? engine.bestResult.move : -1;
+    int hashMove = isRoot ? worker().bestResult.move : -1;
     TranspositionEntry entry;
     if (findEntry(entry)) {
         if (entry.move >= 0) hashMove = entry.move;
@@ -494,16 +495,16 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     }
 
     if (isRoot) {
-        if (engine.rootAllowedCount <= 0) {
+        if (worker().rootAllowedCount <= 0) {
             markAborted();
             return {int16_t(LOST_SCORE), -1};
         }
-        if (engine.rootAllowedCount == 1) {
+        if (worker().rootAllowedCount == 1) {
             markAborted();
             const int move = onlyAllowedRootMove();
             assert(move >= 0 && "rootAllowedCount is 1 but no root cell is allowed");
             if (move < 0) return {int16_t(LOST_SCORE), -1};
-            return {engine.bestResult.value, int16_t(move)};
+            return {worker().bestResult.value, int16_t(move)};
         }
     }
     if (!f.forced && node.count > 1) orderByMemory(node, ply, f.side);
@@ -557,7 +558,7 @@ SearchResult prunedSearchIteration(int iteration, SearchResult previous, ThreatW
             if (result.value > alpha && result.value < beta) break;
             // A root move that failed high is better than the last answer:
             // it stands should the wider search be cut short at its first move.
-            if (result.value >= beta && result.move >= 0) engine.bestResult = result;
+            if (result.value >= beta && result.move >= 0) worker().bestResult = result;
             if (attempt + 1 >= ASPIRATION_TRIES) {
                 alpha = -WIN_SCORE;
                 beta = WIN_SCORE;

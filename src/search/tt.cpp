@@ -18,7 +18,7 @@ uint64_t drawKey() {
 }
 
 TranspositionBucket& bucketOf(uint64_t hash) {
-    return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
+    return engine.transpositionTable[bucketIndex(hash)];
 }
 
 constexpr int PAGE_HELPERS = 4;
@@ -49,20 +49,22 @@ void initHashing() {
     // already empty. Otherwise a new age empties it: entries keep their bytes
     // but read as empty. Only when the ages come round again is it zeroed for
     // real, which makes every entry an empty one of age 0.
-    if (engine.tableTouched) {
+    if (engine.tableTouched.load(std::memory_order_relaxed)) {
         engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
+        // No search runs during START, so the words can be zeroed as bytes.
         if (engine.tableAge == 0)
-            std::memset(engine.transpositionTable, 0, sizeof(engine.transpositionTable));
-        engine.tableTouched = false;
+            std::memset(static_cast<void*>(engine.transpositionTable), 0,
+                        sizeof(engine.transpositionTable));
+        engine.tableTouched.store(false, std::memory_order_relaxed);
     }
 }
 
 uint64_t windowHash() {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     uint64_t hash = 0;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int stone = engine.windowBoard[x][y];
+            int stone = worker().windowBoard[x][y];
             if (stone == BLACK)
                 hash ^= stoneKey(windowIndex(x, y, n), 0);
             else if (stone == WHITE)
@@ -72,10 +74,10 @@ uint64_t windowHash() {
 }
 
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
-    const uint64_t hash = engine.positionHash;
+    const uint64_t hash = worker().positionHash;
     const TranspositionBucket& bucket = bucketOf(hash);
-    const TranspositionEntry first = liveEntry(bucket.entry[0]);
-    const TranspositionEntry second = liveEntry(bucket.entry[1]);
+    const TranspositionEntry first = liveEntry(readEntry(bucket.entry[0]));
+    const TranspositionEntry second = liveEntry(readEntry(bucket.entry[1]));
     const TranspositionEntry* entry = nullptr;
     if (first.key == hash)
         entry = &first;
@@ -103,10 +105,10 @@ ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
 }
 
 bool findEntry(TranspositionEntry& found) {
-    const uint64_t hash = engine.positionHash;
+    const uint64_t hash = worker().positionHash;
     const TranspositionBucket& bucket = bucketOf(hash);
-    for (const TranspositionEntry& stored : bucket.entry) {
-        const TranspositionEntry entry = liveEntry(stored);
+    for (const StoredEntry& stored : bucket.entry) {
+        const TranspositionEntry entry = liveEntry(readEntry(stored));
         if (entry.key == hash && entry.bound != BOUND_EMPTY) {
             found = entry;
             return true;
@@ -118,20 +120,22 @@ bool findEntry(TranspositionEntry& found) {
 void storeEntry(int value, int move, int bound, int depth, int priority) {
     // A result found after a stop request may rest on cut-short children.
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) return;
-    TranspositionBucket& bucket = bucketOf(engine.positionHash);
+    TranspositionBucket& bucket = bucketOf(worker().positionHash);
     // Entry 0 keeps the entry of highest priority; entry 1 takes whatever
     // does not displace it.
-    const TranspositionEntry first = liveEntry(bucket.entry[0]);
+    const TranspositionEntry first = liveEntry(readEntry(bucket.entry[0]));
     const bool keepFirst = first.bound != BOUND_EMPTY && int(first.priority) > priority;
-    TranspositionEntry& target = bucket.entry[keepFirst ? 1 : 0];
-    target.key = engine.positionHash;
-    target.value = int16_t(value);
-    target.bound = uint8_t(bound);
-    target.age = engine.tableAge;
-    target.depth = uint8_t(depth);
-    target.priority = uint16_t(priority);
-    target.move = int16_t(move);
-    engine.tableTouched = true;
+    TranspositionEntry entry{};
+    entry.key = worker().positionHash;
+    entry.value = int16_t(value);
+    entry.bound = uint8_t(bound);
+    entry.age = engine.tableAge;
+    entry.depth = uint8_t(depth);
+    entry.priority = uint16_t(priority);
+    entry.move = int16_t(move);
+    writeEntry(bucket.entry[keepFirst ? 1 : 0], entry);
+    if (!engine.tableTouched.load(std::memory_order_relaxed))
+        engine.tableTouched.store(true, std::memory_order_relaxed);
 }
 
 } // namespace kestrelon

@@ -37,7 +37,7 @@ inline TranspositionEntry liveEntry(const TranspositionEntry& stored) {
 // buckets are random places in 256 MiB, and a probe that waits for memory
 // costs as much as a good part of an evaluation.
 inline void prefetchBucket(uint64_t hash) {
-    __builtin_prefetch(&engine.transpositionTable[hash & TABLE_BUCKET_MASK]);
+    __builtin_prefetch(&engine.transpositionTable[bucketIndex(hash)]);
 }
 
 struct ProbeOutcome {
@@ -46,7 +46,7 @@ struct ProbeOutcome {
     int hashMove;        // window index or -1, when there is no cut-off
 };
 
-// Probes for engine.positionHash; may lower beta (except at the root).
+// Probes for the calling thread's positionHash; may lower beta (except at the root).
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
 void storeEntry(int value, int move, int bound, int depth, int priority);
 // The live entry of engine.positionHash as the probe would choose it (entry 0

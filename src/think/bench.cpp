@@ -107,11 +107,11 @@ namespace {
 // may end it.
 BenchOutcome searchPosition(const BenchPosition& position) {
     const WindowCut cut = loadBenchPosition(position);
-    engine.deepeningTimeUp = 0;
+    worker().deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     const int r = searchDriver(position.maxIterations, ROOT_WIDTH_REFERENCE, 1, 1);
     const WindowPoint point = windowPointOf(r, cut.side);
-    return {cut.x0 + point.x, cut.y0 + point.y, engine.nodeCount};
+    return {cut.x0 + point.x, cut.y0 + point.y, worker().nodeCount};
 }
 
 std::atomic<bool> benchDone{false};

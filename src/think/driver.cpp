@@ -43,12 +43,12 @@ struct BoardPoint {
 };
 BoardPoint boardPoint(int move, int n) {
     if (move < 0) return {move % n, move / n};
-    return {engine.windowX0 + move % n, engine.windowY0 + move / n};
+    return {worker().windowX0 + move % n, worker().windowY0 + move / n};
 }
 
 void writeIterationLine(const SearchResult& res, int n) {
     const BoardPoint point = boardPoint(res.move, n);
-    writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", engine.iteration + 1, point.x,
+    writeLine("MESSAGE %2d;(%02d,%02d) %7d ---------- %8d\n", worker().iteration + 1, point.x,
               point.y, int(res.value), int(elapsedSince(engine.reportStart)));
 }
 
@@ -69,10 +69,10 @@ void writePrincipalLine(int n) {
 // One iteration of the search the settings choose.
 SearchResult searchIteration() {
     if (engine.searchMode == SEARCH_PRUNED)
-        return prunedSearchIteration(engine.iteration, engine.bestResult, [](int side, int depth) {
-            return vcfSearch(true, side, depth).isWin();
-        });
-    return alphaBeta(SEARCH_CANDIDATE_CAP, double(engine.iteration + 1), -WIN_SCORE, WIN_SCORE,
+        return prunedSearchIteration(
+            worker().iteration, worker().bestResult,
+            [](int side, int depth) { return vcfSearch(true, side, depth).isWin(); });
+    return alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1), -WIN_SCORE, WIN_SCORE,
                      true, 0);
 }
 
@@ -83,7 +83,7 @@ void writeBestList(int k, int n) {
     std::strcpy(text, "KVLBESTRESULT ");
     std::size_t length = std::strlen(text);
     for (int i = 0; i < k; ++i) {
-        const RootBestEntry& entry = engine.rootBestList[i];
+        const RootBestEntry& entry = worker().rootBestList[i];
         const BoardPoint point = boardPoint(entry.move, n);
         char item[20];
         int written = std::snprintf(item, sizeof item, "%d,%d,%d,%d;", point.x, point.y,
@@ -97,10 +97,10 @@ void writeBestList(int k, int n) {
 
 void writeReport(int dLast, int dMax) {
     int64_t el = elapsedSince(engine.reportStart);
-    long long speed = el > 0 ? (long long)(engine.nodeCount * 1000 / el) : 0;
+    long long speed = el > 0 ? (long long)(worker().nodeCount * 1000 / el) : 0;
     writeLine("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n",
-              (long long)engine.nodeCount, int(el), speed, dLast + 1, dMax,
-              int(engine.bestResult.value));
+              (long long)worker().nodeCount, int(el), speed, dLast + 1, dMax,
+              int(worker().bestResult.value));
 }
 
 } // namespace
@@ -131,7 +131,7 @@ bool startTimerThread() {
 // The stop flag was cleared when the move was requested (requestMove); a stop
 // asked since then ends this search at its first node.
 int searchEntry() {
-    engine.deepeningTimeUp = 0;
+    worker().deepeningTimeUp = 0;
     engine.searchStart = nowMs();
     // Handing the task publishes searchStart to the timer. Without a timer
     // nothing would end the search or mark its end: stop at once and answer
@@ -158,36 +158,36 @@ int searchEntry() {
 
 void resetSearchCounters(int maxIterations, int widthReference, int widthNumerator,
                          int widthDenominator) {
-    engine.searchAborted.store(false, relaxed);
-    engine.nodeLimitHit = 0;
-    engine.nodeCount = 0;
-    engine.maxIterations = maxIterations;
-    engine.widthReference = widthReference;
-    engine.widthNumerator = widthNumerator;
-    engine.widthDenominator = widthDenominator;
-    engine.positionHash = windowHash();
+    worker().searchAborted.store(false, relaxed);
+    worker().nodeLimitHit = 0;
+    worker().nodeCount = 0;
+    worker().maxIterations = maxIterations;
+    worker().widthReference = widthReference;
+    worker().widthNumerator = widthNumerator;
+    worker().widthDenominator = widthDenominator;
+    worker().positionHash = windowHash();
 }
 
 void prepareRoot(int side, bool threatened) {
-    engine.searchPly = 0;
-    engine.selectiveDepth = 0;
+    worker().searchPly = 0;
+    worker().selectiveDepth = 0;
     updateAnalysis();
     rootDefenceFilter(side, threatened);
-    engine.bestResult = SearchResult{0, -1};
+    worker().bestResult = SearchResult{0, -1};
     for (int i = 0; i < engine.multiBestCount; ++i)
-        engine.rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
-    engine.iteration = 0;
+        worker().rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
+    worker().iteration = 0;
 }
 
 int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     engine.timeBudget.store(base15(), relaxed);
     writeLine("MESSAGE Expected time=%lldms\n", (long long)base15());
     engine.reportStart = nowMs();
     resetSearchCounters(maxIterations, widthReference, widthNumerator, widthDenominator);
-    if (engine.windowStones <= 0) return fallbackMove();
+    if (worker().windowStones <= 0) return fallbackMove();
 
-    const int side = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     const VcfResult own = vcfSearch(true, side, OWN_WIN_DEPTH);
     if (own.isWin()) {
         writeLine("MESSAGE Here it is!\n");
@@ -201,36 +201,36 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     int dLast = 0, dMax = 0;
     for (;;) {
         prev2 = prev1;
-        prev1 = engine.bestResult;
+        prev1 = worker().bestResult;
         const SearchResult res = searchIteration();
-        engine.bestResult = res;
+        worker().bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);
-        engine.deepeningTimeUp =
+        worker().deepeningTimeUp =
             k == 0 && elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed) / 3;
 
-        if (engine.iteration == 0 || engine.nodeCount >= 2 * engine.iteration + 2) {
+        if (worker().iteration == 0 || worker().nodeCount >= 2 * worker().iteration + 2) {
             writeIterationLine(res, n);
             if (engine.searchMode == SEARCH_PRUNED && res.move >= 0) writePrincipalLine(n);
         } else
             std::fflush(outputStream);
 
-        if (engine.searchAborted.load(relaxed)) break;
-        dMax = std::max(dMax, engine.selectiveDepth);
-        dLast = std::max(dLast, engine.iteration);
+        if (worker().searchAborted.load(relaxed)) break;
+        dMax = std::max(dMax, worker().selectiveDepth);
+        dLast = std::max(dLast, worker().iteration);
         if ((k == 0 && res.value >= PROVEN_SCORE) || res.value <= -PROVEN_SCORE ||
-            engine.deepeningTimeUp) {
-            ++engine.iteration;
+            worker().deepeningTimeUp) {
+            ++worker().iteration;
             break;
         }
-        if (++engine.iteration > engine.maxIterations) break;
+        if (++worker().iteration > worker().maxIterations) break;
     }
-    engine.searchAborted.store(false, relaxed);
+    worker().searchAborted.store(false, relaxed);
 
     if (k > 0) writeBestList(k, n);
     writeReport(dLast, dMax);
 
-    if (engine.bestResult.move != -1) return engine.bestResult.move;
+    if (worker().bestResult.move != -1) return worker().bestResult.move;
     writeLine("MESSAGE Er...\n");
     return fallbackMove();
 }

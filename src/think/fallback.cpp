@@ -62,13 +62,13 @@ bool forbiddenForFirstPlayer(int x, int y, const LineTally& own) {
     if (own.threes < 2) return false;
     LineBoard board;
     buildLineBoard(board);
-    return forbiddenKind(board, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE;
+    return forbiddenKind(board, x, y, worker().windowSide, ruleInForce()) != FORBID_NONE;
 }
 
 } // namespace
 
 int fallbackScore(int x, int y, int s) {
-    const AnalysisState& an = engine.analysis;
+    const AnalysisState& an = worker().analysis;
     const LineTally mine = tallyLines(an.lineCodes[sideIndex(s)][x][y], ownClassPoints);
     const LineTally theirs = tallyLines(an.lineCodes[sideIndex(-s)][x][y], oppClassPoints);
 
@@ -89,18 +89,18 @@ int fallbackScore(int x, int y, int s) {
 }
 
 int fallbackMove() {
-    const int n = engine.windowSide;
-    if (engine.windowStones == 0) return (n / 2) * (n + 1);
+    const int n = worker().windowSide;
+    if (worker().windowStones == 0) return (n / 2) * (n + 1);
     updateAnalysis();
 
-    const int s = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int s = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     int candidates[MAX_CELLS];
     int count = 0;
     int best = 0;
     int firstEmpty = n * n;
     for (int j = 0; j < n * n; ++j) {
         const int x = j % n, y = j / n;
-        if (engine.windowBoard[x][y] != EMPTY) continue;
+        if (worker().windowBoard[x][y] != EMPTY) continue;
         if (firstEmpty == n * n) firstEmpty = j;
         const int v = fallbackScore(x, y, s);
         if (v > best) {

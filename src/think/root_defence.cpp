@@ -16,29 +16,29 @@ constexpr int DEFENCE_DEPTH = 7;
 // (x, y)? The trial stone goes onto the window board only: the threat search
 // builds its own line board from it.
 bool stillLoses(int side, int x, int y) {
-    ++engine.windowStones;
-    engine.windowBoard[x][y] = side;
-    const int opponent = engine.windowStones % 2 ? WHITE : BLACK;
+    ++worker().windowStones;
+    worker().windowBoard[x][y] = side;
+    const int opponent = worker().windowStones % 2 ? WHITE : BLACK;
     const VcfResult result = vcfSearch(true, opponent, DEFENCE_DEPTH);
-    engine.windowBoard[x][y] = EMPTY;
-    --engine.windowStones;
+    worker().windowBoard[x][y] = EMPTY;
+    --worker().windowStones;
     return result.isWin();
 }
 
 } // namespace
 
 void rootDefenceFilter(int side, bool threatened) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     // The marks of an earlier move request must not leak into this one.
-    for (auto& column : engine.rootAllowed)
+    for (auto& column : worker().rootAllowed)
         for (int& cell : column) cell = 0;
-    engine.rootAllowedCount = 0;
+    worker().rootAllowedCount = 0;
     for (int j = 0; j < n * n; ++j) {
         const auto [x, y] = windowPointOf(j, n);
-        if (engine.windowBoard[x][y] != EMPTY) continue;
+        if (worker().windowBoard[x][y] != EMPTY) continue;
         if (threatened && stillLoses(side, x, y)) continue;
-        engine.rootAllowed[x][y] = 1;
-        ++engine.rootAllowedCount;
+        worker().rootAllowed[x][y] = 1;
+        ++worker().rootAllowedCount;
     }
 }
 

@@ -12,12 +12,12 @@ namespace kestrelon {
 // stand at the even positions of the record.
 void loadWindow(const WindowCut& cut) {
     const int n = cut.side;
-    engine.windowSide = n;
-    engine.windowX0 = cut.x0;
-    engine.windowY0 = cut.y0;
+    worker().windowSide = n;
+    worker().windowX0 = cut.x0;
+    worker().windowY0 = cut.y0;
     for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = EMPTY;
-    engine.windowStones = 0;
+        for (int y = 0; y < n; ++y) worker().windowBoard[x][y] = EMPTY;
+    worker().windowStones = 0;
 
     // The analysis is redone from scratch for the empty window; the stones
     // are picked up by the driver's incremental update.
@@ -26,10 +26,10 @@ void loadWindow(const WindowCut& cut) {
 
     for (int i = 0; i < engine.moveCount; ++i) {
         int m = engine.gameMoves[i];
-        engine.windowBoard[moveCodeX(m) - cut.x0][moveCodeY(m) - cut.y0] =
+        worker().windowBoard[moveCodeX(m) - cut.x0][moveCodeY(m) - cut.y0] =
             i % 2 == 0 ? BLACK : WHITE;
     }
-    engine.windowStones = engine.moveCount;
+    worker().windowStones = engine.moveCount;
 }
 
 namespace {

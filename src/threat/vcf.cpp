@@ -32,23 +32,23 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
 // iterations and sets up the root of this one. Returns the result to hand back
 // at once, or nothing to go on and search the root node with the given depth.
 //
-// engine.vcfRootLinesReady tells whether vcfLines and the line masks hold the
+// worker().vcfRootLinesReady tells whether vcfLines and the line masks hold the
 // root position of the running entry call. Every iteration takes back all its
 // stones, so only the first iteration of an entry call needs to build them;
 // the later ones would build exactly the same. A shallower call stopped before
 // it built anything leaves the flag clear, and the caller builds instead.
 std::optional<VcfResult> runShallowerIterations(int side, int depth) {
-    engine.vcfMemo.clear();
-    engine.vcfRootLinesReady = false;
+    worker().vcfMemo.clear();
+    worker().vcfRootLinesReady = false;
     const VcfResult shallower = vcfSearch(true, side, depth - 1);
     if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
-    if (engine.vcfComplete) return VcfResult::noWin();
-    engine.vcfComplete = 1;
-    engine.vcfMoveString.clear();
-    if (!engine.vcfRootLinesReady) {
+    if (worker().vcfComplete) return VcfResult::noWin();
+    worker().vcfComplete = 1;
+    worker().vcfMoveString.clear();
+    if (!worker().vcfRootLinesReady) {
         setUpVcfRoot();
-        engine.vcfRootLinesReady = true;
+        worker().vcfRootLinesReady = true;
     }
     return std::nullopt;
 }
@@ -68,13 +68,13 @@ std::u16string canonicalKey(const std::u16string& moves) {
 }
 
 VcfResult vcfSearch(bool isRoot, int side, int depth) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     if (engine.computeVcf == 0) return VcfResult::undecided();
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) {
-        engine.searchAborted.store(true, std::memory_order_relaxed);
+        worker().searchAborted.store(true, std::memory_order_relaxed);
         return VcfResult::undecided();
     }
-    if (engine.searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
+    if (worker().searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
 
     // The remaining depth of this call: an entry call's request is capped.
     int remaining = depth;
@@ -83,7 +83,7 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
             depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH : std::min(depth, MAX_ITERATION_DEPTH);
     // A negative request is read as 0: it would otherwise deepen downwards for ever.
     if (remaining <= 0) {
-        engine.vcfComplete = 0;
+        worker().vcfComplete = 0;
         return VcfResult::undecided();
     }
     if (isRoot)
@@ -95,15 +95,15 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     // deeper one computes its key), so each active call owns the key buffer of
     // its depth.
     std::u16string spare;
-    std::u16string& key = remaining < VCF_KEY_BUFFERS ? engine.vcfKeyBuffers[remaining] : spare;
-    canonicalKeyInto(engine.vcfMoveString, key);
+    std::u16string& key = remaining < VCF_KEY_BUFFERS ? worker().vcfKeyBuffers[remaining] : spare;
+    canonicalKeyInto(worker().vcfMoveString, key);
     // The entry is made at the lookup, so that the store at the end needs no
     // second one. Until then nobody can meet it: the keys of the nodes below
     // are longer, and the node stores its result on every path.
     bool inserted = false;
-    const uint32_t slot = engine.vcfMemo.insert(key, memoHash(key), inserted);
+    const uint32_t slot = worker().vcfMemo.insert(key, memoHash(key), inserted);
     if (!inserted) {
-        const int32_t value = engine.vcfMemo.value(slot);
+        const int32_t value = worker().vcfMemo.value(slot);
         const VcfResult stored = VcfResult::fromMemoCode(value & 0xFFFF, n);
         // Only a proven absence of a win is ever met here; a win travels
         // straight up to the entry call.
@@ -114,14 +114,14 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
 
     // The deeper calls may grow the memo's arrays, so the node works on a copy
     // of its value and stores it back by index.
-    int32_t entry = engine.vcfMemo.value(slot);
+    int32_t entry = worker().vcfMemo.value(slot);
     const int move = expandVcfNode(side, remaining, entry);
     if (move != VCF_NO_WIN) {
-        engine.vcfMemo.value(slot) = entry;
+        worker().vcfMemo.value(slot) = entry;
         return VcfResult::winAt(move);
     }
-    const VcfResult result = engine.vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
-    engine.vcfMemo.value(slot) = int32_t((remaining << 16) | result.memoCode(n));
+    const VcfResult result = worker().vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
+    worker().vcfMemo.value(slot) = int32_t((remaining << 16) | result.memoCode(n));
     return result;
 }
 

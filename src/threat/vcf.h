@@ -45,7 +45,7 @@ class VcfResult {
 // side to move's deepest search.
 VcfResult vcfSearch(bool isRoot, int side, int depth);
 
-// A point in the threat search's move strings (engine.vcfMoveString): its
+// A point in the threat search's move strings (worker().vcfMoveString): its
 // window index plus the window side, so that no unit is 0.
 constexpr char16_t threatUnit(int windowIndex, int n) {
     return char16_t(windowIndex + n);
@@ -75,7 +75,7 @@ int fivePointsThrough(const LineBoard& board, int x, int y);
 bool makesOpenFour(const LineBoard& board, int x, int y);
 bool isOpenFourAt(const PaddedLine& line, int pos);
 
-// The node step on engine.vcfLines for the attacker side with remaining depth
+// The node step on worker().vcfLines for the attacker side with remaining depth
 // >= 1: the winning move (also stored in entry, the memo value of the node's
 // key) or VCF_NO_WIN.
 constexpr int VCF_NO_WIN = -1;

@@ -64,7 +64,7 @@ constexpr bool mayHoldAShape(uint32_t own) {
 }
 
 void refreshSide(int line, int i) {
-    VcfLineMasks& m = engine.vcfMasks;
+    VcfLineMasks& m = worker().vcfMasks;
     const uint32_t own = m.stones[i][line];
     if (!mayHoldAShape(own)) {
         m.fourStones[i][line] = m.fourMakers[i][line] = m.openFourMakers[i][line] = 0;
@@ -217,8 +217,8 @@ int runThrough(uint32_t own, int p) {
 } // namespace
 
 bool mayBeForbidden(int x, int y) {
-    const int n = engine.windowSide;
-    const VcfLineMasks& m = engine.vcfMasks;
+    const int n = worker().windowSide;
+    const VcfLineMasks& m = worker().vcfMasks;
     int fourLines = 0, threeLines = 0;
     bool twoFoursInALine = false;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -251,15 +251,15 @@ void refreshShapes(int line, int i) {
 }
 
 void readVcfLineMasks() {
-    const int n = engine.windowSide;
-    VcfLineMasks& m = engine.vcfMasks;
+    const int n = worker().windowSide;
+    VcfLineMasks& m = worker().vcfMasks;
     m = {};
     m.strict[0] = onlyExactFiveWins(BLACK);
     m.strict[1] = onlyExactFiveWins(WHITE);
     for (int line = 0; line < LINE_RECORDS; ++line) m.inside[line] = insidePositions(line, n);
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int v = engine.vcfLines.cell[x][y]; // view 0: line x, position y
+            const int v = worker().vcfLines.cell[x][y]; // view 0: line x, position y
             if (v == BLACK || v == WHITE) flipMaskStone(x, y, v, n);
         }
     // The shapes start out empty, which is right for every line too sparse to

@@ -11,7 +11,7 @@
 
 namespace kestrelon {
 
-// The masks themselves are engine.vcfMasks (core/vcf_state.h).
+// The masks themselves are worker().vcfMasks (core/vcf_state.h).
 
 // Reads every mask afresh from vcfLines, for the rules in force.
 void readVcfLineMasks();
@@ -20,7 +20,7 @@ void readVcfLineMasks();
 // the shape masks are brought up to date by refreshShapes. Inline: the node
 // step flips four stones for every four it searches deeper.
 inline void flipMaskStone(int x, int y, int v, int n) {
-    uint32_t* stones = engine.vcfMasks.stones[sideIndex(v)];
+    uint32_t* stones = worker().vcfMasks.stones[sideIndex(v)];
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         stones[place.line] ^= 1u << place.pos;

@@ -28,7 +28,7 @@ struct Columns {
 
 // The points of the bits of mask[line] over the lines marked in lines.
 Columns gatherPoints(const uint32_t* mask, const uint64_t (&lines)[2]) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     Columns c = {};
     for (int word = 0; word < 2; ++word)
         for (uint64_t marked = lines[word]; marked != 0; marked &= marked - 1) {
@@ -67,8 +67,8 @@ struct FivePointTally {
 // stone of the masks among the four stones, as an empty point of them among
 // the four makers.
 int vcfFivePointsThrough(int x, int y, int v) {
-    const int n = engine.windowSide;
-    const VcfLineMasks& m = engine.vcfMasks;
+    const int n = worker().windowSide;
+    const VcfLineMasks& m = worker().vcfMasks;
     const int i = sideIndex(v);
     FivePointTally tally;
     for (int view = 0; view < VIEW_COUNT; ++view) {
@@ -86,8 +86,8 @@ int vcfFivePointsThrough(int x, int y, int v) {
 
 // Whether an own stone of v on the empty point (x, y) makes an open four.
 bool makesOpenFourFromMasks(int x, int y, int v) {
-    const int n = engine.windowSide;
-    const uint32_t* open = engine.vcfMasks.openFourMakers[sideIndex(v)];
+    const int n = worker().windowSide;
+    const uint32_t* open = worker().vcfMasks.openFourMakers[sideIndex(v)];
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const LinePlace place = linePlace(view, x, y, n);
         if (open[place.line] >> place.pos & 1) return true;
@@ -112,7 +112,7 @@ struct SavedShapes {
 
 // Adds the lines through point, noting on each that side index i gained a stone.
 void addMoveLines(SavedShapes& saved, int point, int i) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const WindowPoint at = windowPointOf(point, n);
     for (int view = 0; view < VIEW_COUNT; ++view) {
         const int line = linePlace(view, at.x, at.y, n).line;
@@ -136,12 +136,12 @@ bool anyShape(const VcfLineMasks& m, int i, int line) {
 // on a line gains no shape there (the stone only closes windows and fills
 // empty cells), so a side without shapes there is left as it is.
 void refreshMoveLines(SavedShapes& saved, int side) {
-    const std::u16string& moves = engine.vcfMoveString;
+    const std::u16string& moves = worker().vcfMoveString;
     if (moves.size() < 2) return; // an iteration root, read in full
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 2], n), sideIndex(side));
     addMoveLines(saved, windowIndexOfUnit(moves[moves.size() - 1], n), sideIndex(-side));
-    VcfLineMasks& m = engine.vcfMasks;
+    VcfLineMasks& m = worker().vcfMasks;
     std::copy_n(&m.fourStoneLines[0][0], 4, &saved.fourStoneLines[0][0]);
     std::copy_n(&m.fourMakerLines[0][0], 4, &saved.fourMakerLines[0][0]);
     std::copy_n(&m.openFourMakerLines[0][0], 4, &saved.openFourMakerLines[0][0]);
@@ -158,7 +158,7 @@ void refreshMoveLines(SavedShapes& saved, int side) {
 
 void restoreMoveLines(const SavedShapes& saved) {
     if (saved.count == 0) return;
-    VcfLineMasks& m = engine.vcfMasks;
+    VcfLineMasks& m = worker().vcfMasks;
     std::copy_n(&saved.fourStoneLines[0][0], 4, &m.fourStoneLines[0][0]);
     std::copy_n(&saved.fourMakerLines[0][0], 4, &m.fourMakerLines[0][0]);
     std::copy_n(&saved.openFourMakerLines[0][0], 4, &m.openFourMakerLines[0][0]);
@@ -175,20 +175,20 @@ void restoreMoveLines(const SavedShapes& saved) {
 // Trial stones live on the threat search's own line board; windowStones counts
 // them like every other search's trial stones.
 void placeStone(int x, int y, int v) {
-    setLineStone(engine.vcfLines, x, y, v, engine.windowSide);
-    ++engine.windowStones;
+    setLineStone(worker().vcfLines, x, y, v, worker().windowSide);
+    ++worker().windowStones;
 }
 
 void removeStone(int x, int y) {
-    setLineStone(engine.vcfLines, x, y, EMPTY, engine.windowSide);
-    --engine.windowStones;
+    setLineStone(worker().vcfLines, x, y, EMPTY, worker().windowSide);
+    --worker().windowStones;
 }
 
 // Whether the stone of v at (x, y), on vcfLines, is forbidden. Only black
 // under renju can be; the masks rule most stones out before the full test.
 bool forbiddenStone(int x, int y, int v) {
     if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
-    return forbiddenKind(engine.vcfLines, x, y, engine.windowSide, ruleInForce()) != 0;
+    return forbiddenKind(worker().vcfLines, x, y, worker().windowSide, ruleInForce()) != 0;
 }
 
 // The same for a stone of v on the empty point (x, y): the trial stone is put
@@ -198,7 +198,7 @@ bool forbiddenAt(int x, int y, int v) {
     if (engine.renjuRule == 0 || v != BLACK || !mayBeForbidden(x, y)) return false;
     placeStone(x, y, v);
     const bool forbidden =
-        forbiddenKind(engine.vcfLines, x, y, engine.windowSide, ruleInForce()) != 0;
+        forbiddenKind(worker().vcfLines, x, y, worker().windowSide, ruleInForce()) != 0;
     removeStone(x, y);
     return forbidden;
 }
@@ -207,7 +207,7 @@ bool forbiddenAt(int x, int y, int v) {
 // wins, either because the defender's forced block is forbidden to him or by
 // the search one level deeper after that block?
 bool fourWins(int side, int depth, int x, int y) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int q = vcfFivePointsThrough(x, y, side);
     if (q == 0 || forbiddenStone(x, y, side)) return false;
     // A four with several five points is still answered on the reported one:
@@ -221,7 +221,7 @@ bool fourWins(int side, int depth, int x, int y) {
         // masks, and only clears vcfComplete (or notes a stop).
         win = vcfSearch(false, side, 0).isWin();
     } else if (!win) {
-        std::u16string& moves = engine.vcfMoveString;
+        std::u16string& moves = worker().vcfMoveString;
         moves.push_back(threatUnit(windowIndex(x, y, n), n));
         moves.push_back(threatUnit(block, n));
         flipMaskStone(x, y, side, n);
@@ -239,7 +239,7 @@ bool fourWins(int side, int depth, int x, int y) {
 // The defender threatens a five at one point: the attacker must take it, and
 // only wins on if the taking stone is itself an open four or a winning four.
 int blockWins(int side, int depth, int point) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const auto [x, y] = windowPointOf(point, n);
     placeStone(x, y, side);
     const bool win = (makesOpenFourFromMasks(x, y, side) && !forbiddenStone(x, y, side)) ||
@@ -255,10 +255,10 @@ int blockWins(int side, int depth, int point) {
 // a four maker. Both lie within distance 2 of an attacker's stone, so they are
 // all candidates of the neighbourhood filter.
 int openFourPass(int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int i = sideIndex(side);
     const Columns open =
-        gatherPoints(engine.vcfMasks.openFourMakers[i], engine.vcfMasks.openFourMakerLines[i]);
+        gatherPoints(worker().vcfMasks.openFourMakers[i], worker().vcfMasks.openFourMakerLines[i]);
     for (int x = 0; x < n; ++x)
         for (uint32_t column = open.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
@@ -273,8 +273,8 @@ int openFourPass(int side) {
 // through that call, and once it is clear it stays so for the iteration; so
 // only the first legal four is needed, and none once the flag is clear.
 int lastLevelFourPass(int side, const Columns& fours) {
-    const int n = engine.windowSide;
-    if (engine.vcfComplete == 0) return VCF_NO_WIN;
+    const int n = worker().windowSide;
+    if (worker().vcfComplete == 0) return VCF_NO_WIN;
     for (int x = 0; x < n; ++x)
         for (uint32_t column = fours.bits[x]; column != 0; column &= column - 1) {
             const int y = std::countr_zero(column);
@@ -286,10 +286,10 @@ int lastLevelFourPass(int side, const Columns& fours) {
 }
 
 int fourPass(int side, int depth) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int i = sideIndex(side);
     const Columns fours =
-        gatherPoints(engine.vcfMasks.fourMakers[i], engine.vcfMasks.fourMakerLines[i]);
+        gatherPoints(worker().vcfMasks.fourMakers[i], worker().vcfMasks.fourMakerLines[i]);
     const bool defenderMayBeForbidden = engine.renjuRule != 0 && -side == BLACK;
     if (depth == 1 && !defenderMayBeForbidden) return lastLevelFourPass(side, fours);
     for (int x = 0; x < n; ++x)
@@ -307,12 +307,12 @@ int fourPass(int side, int depth) {
 // stones and one empty cell can have a five point, so the per-stone rule runs
 // on those alone, in the same order.
 int nodeFivePoints(int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int i = sideIndex(side);
-    const uint64_t* marked = engine.vcfMasks.fourStoneLines[i];
+    const uint64_t* marked = worker().vcfMasks.fourStoneLines[i];
     if ((marked[0] | marked[1]) == 0) return 0;
     const Columns stones =
-        gatherPoints(engine.vcfMasks.fourStones[i], engine.vcfMasks.fourStoneLines[i]);
+        gatherPoints(worker().vcfMasks.fourStones[i], worker().vcfMasks.fourStoneLines[i]);
     int remembered = -1;
     for (int x = 0; x < n; ++x)
         for (uint32_t column = stones.bits[x]; column != 0; column &= column - 1) {
@@ -345,7 +345,7 @@ int nodeWin(int side, int depth) {
 // Stones of value v on the line cells within four of (x, y): a four through
 // (x, y) needs four of them in one window of five.
 int ownWithinFour(const LineBoard& board, int view, int x, int y, int v) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const LinePlace place = linePlace(view, x, y, n);
     const int* cells = board.cell[place.line];
     const int last = std::min(n - 1, place.pos + 4);
@@ -357,7 +357,7 @@ int ownWithinFour(const LineBoard& board, int view, int x, int y, int v) {
 // Length of the unbroken run of v through (x, y): an open four is a run of
 // exactly four.
 int runThrough(const LineBoard& board, int view, int x, int y, int v) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const LinePlace place = linePlace(view, x, y, n);
     const int* cells = board.cell[place.line];
     int first = place.pos, last = place.pos;
@@ -369,7 +369,7 @@ int runThrough(const LineBoard& board, int view, int x, int y, int v) {
 } // namespace
 
 bool isOpenFourAt(const PaddedLine& line, int pos) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int* c = line.cell + 2; // c[k] is line position k; two sentinels each side
     const int v = c[pos];
     if (v == EMPTY) return false;
@@ -391,14 +391,14 @@ bool makesOpenFour(const LineBoard& board, int x, int y) {
     PaddedLine line;
     for (int view = 0; view < VIEW_COUNT; ++view) {
         if (runThrough(board, view, x, y, v) != 4) continue;
-        const int pos = copyLineThrough(board, view, x, y, engine.windowSide, line);
+        const int pos = copyLineThrough(board, view, x, y, worker().windowSide, line);
         if (isOpenFourAt(line, pos)) return true;
     }
     return false;
 }
 
 int fivePointsThrough(const LineBoard& board, int x, int y) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     PaddedLine line;
     const int v = board.cell[x][y];
     FivePointTally tally;
@@ -413,7 +413,7 @@ int fivePointsThrough(const LineBoard& board, int x, int y) {
 }
 
 int fivePoints(const LineBoard& board, int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     int remembered = -1;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {

@@ -3,7 +3,7 @@
 // in a stone or two (the root defence filter tries one point after another),
 // so a private copy of the last root is kept and brought up to date cell by
 // cell; vcfLines and the masks are then copied from it. The copy
-// (engine.vcfRoot) is written by this file alone, so whatever others write into
+// (worker().vcfRoot) is written by this file alone, so whatever others write into
 // vcfLines or the masks between calls cannot make it wrong.
 #include <cstring>
 
@@ -32,28 +32,28 @@ void copyUsedLines(const LineBoard& from, LineBoard& to, int n) {
 }
 
 void buildAfresh() {
-    VcfRootCopy& root = engine.vcfRoot;
-    const int n = engine.windowSide;
+    VcfRootCopy& root = worker().vcfRoot;
+    const int n = worker().windowSide;
     root.side = n;
     root.exactFiveRule = engine.exactFiveRule;
     root.renjuRule = engine.renjuRule;
-    std::memcpy(root.board, engine.windowBoard, sizeof root.board);
-    buildLineBoard(engine.vcfLines);
-    copyUsedLines(engine.vcfLines, root.lines, n);
+    std::memcpy(root.board, worker().windowBoard, sizeof root.board);
+    buildLineBoard(worker().vcfLines);
+    copyUsedLines(worker().vcfLines, root.lines, n);
     readVcfLineMasks();
-    root.masks = engine.vcfMasks;
+    root.masks = worker().vcfMasks;
 }
 
 // The points where the window differs from the copy, up to limit of them;
 // limit + 1 when there are more.
 int changedPoints(int (&points)[MOST_CHANGES], int limit) {
-    VcfRootCopy& root = engine.vcfRoot;
-    const int n = engine.windowSide;
+    VcfRootCopy& root = worker().vcfRoot;
+    const int n = worker().windowSide;
     int count = 0;
     for (int x = 0; x < n; ++x) {
-        if (std::memcmp(root.board[x], engine.windowBoard[x], sizeof(int) * n) == 0) continue;
+        if (std::memcmp(root.board[x], worker().windowBoard[x], sizeof(int) * n) == 0) continue;
         for (int y = 0; y < n; ++y) {
-            if (root.board[x][y] == engine.windowBoard[x][y]) continue;
+            if (root.board[x][y] == worker().windowBoard[x][y]) continue;
             if (count == limit) return limit + 1;
             points[count++] = gridOffset(x, y);
         }
@@ -64,12 +64,12 @@ int changedPoints(int (&points)[MOST_CHANGES], int limit) {
 // Takes the changed points into the copy: their cells, their stone masks, and
 // the shapes of every line through them.
 void applyChanges(const int* points, int count) {
-    VcfRootCopy& root = engine.vcfRoot;
-    const int n = engine.windowSide;
-    engine.vcfMasks = root.masks;
+    VcfRootCopy& root = worker().vcfRoot;
+    const int n = worker().windowSide;
+    worker().vcfMasks = root.masks;
     for (int k = 0; k < count; ++k) {
         const int x = points[k] / MAX_SIDE, y = points[k] % MAX_SIDE;
-        const int before = root.board[x][y], after = engine.windowBoard[x][y];
+        const int before = root.board[x][y], after = worker().windowBoard[x][y];
         if (before != EMPTY) flipMaskStone(x, y, before, n);
         if (after != EMPTY) flipMaskStone(x, y, after, n);
         setLineStone(root.lines, x, y, after, n);
@@ -81,14 +81,14 @@ void applyChanges(const int* points, int count) {
             refreshShapes(line, 0);
             refreshShapes(line, 1);
         }
-    root.masks = engine.vcfMasks;
+    root.masks = worker().vcfMasks;
 }
 
 } // namespace
 
 void setUpVcfRoot() {
-    VcfRootCopy& root = engine.vcfRoot;
-    const int n = engine.windowSide;
+    VcfRootCopy& root = worker().vcfRoot;
+    const int n = worker().windowSide;
     if (root.side != n || root.exactFiveRule != engine.exactFiveRule ||
         root.renjuRule != engine.renjuRule) {
         buildAfresh();
@@ -103,8 +103,8 @@ void setUpVcfRoot() {
     if (count > 0)
         applyChanges(points, count);
     else
-        engine.vcfMasks = root.masks;
-    copyUsedLines(root.lines, engine.vcfLines, n);
+        worker().vcfMasks = root.masks;
+    copyUsedLines(root.lines, worker().vcfLines, n);
 }
 
 } // namespace kestrelon

@@ -13,9 +13,9 @@ namespace {
 
 // Fills the window with distinct values so each cell can be traced.
 void fillDistinct(int n) {
-    engine.windowSide = n;
+    worker().windowSide = n;
     for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = 1 + x * 20 + y;
+        for (int y = 0; y < n; ++y) worker().windowBoard[x][y] = 1 + x * 20 + y;
 }
 
 int cellValue(int x, int y) {

@@ -20,7 +20,8 @@ void poisonLineCodes() {
     for (int s = 0; s < 2; ++s)
         for (int x = 0; x < MAX_SIDE; ++x)
             for (int y = 0; y < MAX_SIDE; ++y)
-                for (int d = 0; d < VIEW_COUNT; ++d) engine.analysis.lineCodes[s][x][y][d] = POISON;
+                for (int d = 0; d < VIEW_COUNT; ++d)
+                    worker().analysis.lineCodes[s][x][y][d] = POISON;
 }
 
 bool onALineThrough(int x, int y, int cx, int cy) {
@@ -35,7 +36,7 @@ TEST(UpdateAnalysis, RecomputesOnlyPointsOnTheLinesOfTheChangedCell) {
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) {
                 const unsigned r = rng() % 8;
-                engine.windowBoard[x][y] = r == 0 ? BLACK : r == 1 ? WHITE : EMPTY;
+                worker().windowBoard[x][y] = r == 0 ? BLACK : r == 1 ? WHITE : EMPTY;
             }
         invalidateAnalysis();
         updateAnalysis();
@@ -43,27 +44,28 @@ TEST(UpdateAnalysis, RecomputesOnlyPointsOnTheLinesOfTheChangedCell) {
         updateAnalysis(); // nothing changed
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y)
-                ASSERT_EQ(engine.analysis.lineCodes[0][x][y][0], POISON)
+                ASSERT_EQ(worker().analysis.lineCodes[0][x][y][0], POISON)
                     << "n " << n << " at " << x << "," << y;
 
         // One cell changes, in the last row and column too.
         for (const int c : {0, n - 1}) {
             const int cx = c, cy = n - 1 - c;
-            engine.windowBoard[cx][cy] = engine.windowBoard[cx][cy] == EMPTY ? BLACK : EMPTY;
+            worker().windowBoard[cx][cy] = worker().windowBoard[cx][cy] == EMPTY ? BLACK : EMPTY;
             poisonLineCodes();
             updateAnalysis();
             for (int x = 0; x < n; ++x)
                 for (int y = 0; y < n; ++y) {
-                    if (engine.windowBoard[x][y] != EMPTY || onALineThrough(x, y, cx, cy)) continue;
+                    if (worker().windowBoard[x][y] != EMPTY || onALineThrough(x, y, cx, cy))
+                        continue;
                     for (int d = 0; d < VIEW_COUNT; ++d)
-                        ASSERT_EQ(engine.analysis.lineCodes[0][x][y][d], POISON)
+                        ASSERT_EQ(worker().analysis.lineCodes[0][x][y][d], POISON)
                             << "n " << n << " change " << cx << "," << cy << " at " << x << ","
                             << y;
                 }
             // The changed cell's neighbours on its row were recomputed.
             const int ny = cy > 0 ? cy - 1 : cy + 1;
-            if (engine.windowBoard[cx][ny] == EMPTY) {
-                EXPECT_NE(engine.analysis.lineCodes[0][cx][ny][0], POISON) << "n " << n;
+            if (worker().windowBoard[cx][ny] == EMPTY) {
+                EXPECT_NE(worker().analysis.lineCodes[0][cx][ny][0], POISON) << "n " << n;
             }
         }
     }
@@ -82,7 +84,7 @@ std::vector<std::vector<bool>> plainWalks(int cx, int cy, int n, int reach) {
         for (int i = 1; i <= reach; ++i) {
             const int x = cx + i * step[0], y = cy + i * step[1];
             if (x < 0 || y < 0 || x >= n || y >= n) break;
-            const int v = engine.windowBoard[x][y];
+            const int v = worker().windowBoard[x][y];
             if (firstStone != EMPTY && v != EMPTY && v != firstStone) break;
             marked[x][y] = true;
             if (firstStone == EMPTY) firstStone = v;
@@ -104,23 +106,24 @@ TEST(UpdateAnalysis, OneChangeRecomputesExactlyTheWalkedPoints) {
             for (int x = 0; x < n; ++x)
                 for (int y = 0; y < n; ++y) {
                     const unsigned r = rng() % 6;
-                    engine.windowBoard[x][y] = r == 0 ? BLACK : r == 1 ? WHITE : EMPTY;
+                    worker().windowBoard[x][y] = r == 0 ? BLACK : r == 1 ? WHITE : EMPTY;
                 }
             invalidateAnalysis();
             updateAnalysis();
             for (int change = 0; change < 8; ++change) {
                 const int cx = int(rng() % unsigned(n)), cy = int(rng() % unsigned(n));
-                const int before = engine.windowBoard[cx][cy];
-                engine.windowBoard[cx][cy] = before == EMPTY ? (rng() % 2 ? BLACK : WHITE) : EMPTY;
+                const int before = worker().windowBoard[cx][cy];
+                worker().windowBoard[cx][cy] =
+                    before == EMPTY ? (rng() % 2 ? BLACK : WHITE) : EMPTY;
                 poisonLineCodes();
                 updateAnalysis();
                 const auto marked = plainWalks(cx, cy, n, analysisReach());
                 for (int x = 0; x < n; ++x)
                     for (int y = 0; y < n; ++y) {
-                        if (engine.windowBoard[x][y] != EMPTY) continue;
+                        if (worker().windowBoard[x][y] != EMPTY) continue;
                         int recomputedViews = 0;
                         for (int d = 0; d < VIEW_COUNT; ++d)
-                            recomputedViews += engine.analysis.lineCodes[1][x][y][d] != POISON;
+                            recomputedViews += worker().analysis.lineCodes[1][x][y][d] != POISON;
                         const int expected = !marked[x][y] ? 0 : x == cx && y == cy ? 4 : 1;
                         ASSERT_EQ(recomputedViews, expected) << "n " << n << " change " << cx << ","
                                                              << cy << " at " << x << "," << y;

@@ -21,12 +21,12 @@ using test::Rule;
 
 // lineCodeAt with a stone of `stone` at (x, y) on the padded line of view.
 int referenceCode(int x, int y, int view, int stone) {
-    engine.windowBoard[x][y] = stone;
+    worker().windowBoard[x][y] = stone;
     LineBoard board;
     buildLineBoard(board);
     PaddedLine line;
-    const int k = copyLineThrough(board, view, x, y, engine.windowSide, line);
-    engine.windowBoard[x][y] = EMPTY;
+    const int k = copyLineThrough(board, view, x, y, worker().windowSide, line);
+    worker().windowBoard[x][y] = EMPTY;
     return lineCodeAt(line, k, ruleInForce());
 }
 
@@ -41,17 +41,17 @@ TEST(AnalysisTables, LineCodesEqualTheScanOfThePaddedLine) {
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) {
                 const unsigned r = rng() % 10;
-                engine.windowBoard[x][y] = r < 3 ? BLACK : r < 5 ? WHITE : EMPTY;
+                worker().windowBoard[x][y] = r < 3 ? BLACK : r < 5 ? WHITE : EMPTY;
             }
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) {
-                if (engine.windowBoard[x][y] != EMPTY) continue;
+                if (worker().windowBoard[x][y] != EMPTY) continue;
                 for (int view = 0; view < VIEW_COUNT; ++view) {
                     analysePointLine(x, y, view);
-                    ASSERT_EQ(engine.analysis.lineCodes[0][x][y][view],
+                    ASSERT_EQ(worker().analysis.lineCodes[0][x][y][view],
                               referenceCode(x, y, view, BLACK))
                         << "n " << n << " at " << x << "," << y << " view " << view;
-                    ASSERT_EQ(engine.analysis.lineCodes[1][x][y][view],
+                    ASSERT_EQ(worker().analysis.lineCodes[1][x][y][view],
                               referenceCode(x, y, view, WHITE))
                         << "n " << n << " at " << x << "," << y << " view " << view;
                 }
@@ -91,8 +91,8 @@ TEST(AnalysisTables, PointSummaryFollowsTheTwoLargestValues) {
     codes.push_back(CLASS_FOUR << 16 | 2);
     codes.push_back(CLASS_FOUR << 16 | 0);
     const int x = 7, y = 7;
-    int(&black)[VIEW_COUNT] = engine.analysis.lineCodes[0][x][y];
-    int(&white)[VIEW_COUNT] = engine.analysis.lineCodes[1][x][y];
+    int(&black)[VIEW_COUNT] = worker().analysis.lineCodes[0][x][y];
+    int(&white)[VIEW_COUNT] = worker().analysis.lineCodes[1][x][y];
     for (int a : codes)
         for (int b : codes)
             for (int c : codes)
@@ -103,11 +103,11 @@ TEST(AnalysisTables, PointSummaryFollowsTheTwoLargestValues) {
                     black[3] = white[0] = d;
                     summarisePoint(x, y);
                     const Summary expected = referenceSummary(black);
-                    ASSERT_EQ(engine.analysis.comboCodes[0][x][y], expected.combo)
+                    ASSERT_EQ(worker().analysis.comboCodes[0][x][y], expected.combo)
                         << a << " " << b << " " << c << " " << d;
-                    ASSERT_EQ(engine.analysis.threatLevels[0][x][y], expected.level);
-                    ASSERT_EQ(engine.analysis.comboCodes[1][x][y], expected.combo);
-                    ASSERT_EQ(engine.analysis.threatLevels[1][x][y], expected.level);
+                    ASSERT_EQ(worker().analysis.threatLevels[0][x][y], expected.level);
+                    ASSERT_EQ(worker().analysis.comboCodes[1][x][y], expected.combo);
+                    ASSERT_EQ(worker().analysis.threatLevels[1][x][y], expected.level);
                 }
 }
 

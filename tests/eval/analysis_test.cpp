@@ -30,21 +30,21 @@ void analyseAfresh() {
 // scratch on the same board, or "" when they agree on every empty point.
 std::string differenceFromFreshAnalysis() {
     static AnalysisState incremental;
-    incremental = engine.analysis;
-    const std::vector<int> list = engine.doubleThreeList;
-    const std::vector<int> previous = engine.previousDoubleThreeList;
+    incremental = worker().analysis;
+    const std::vector<int> list = worker().doubleThreeList;
+    const std::vector<int> previous = worker().previousDoubleThreeList;
     analyseAfresh();
-    const AnalysisState& fresh = engine.analysis;
+    const AnalysisState& fresh = worker().analysis;
 
     std::ostringstream out;
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n && out.tellp() == 0; ++x)
         for (int y = 0; y < n && out.tellp() == 0; ++y) {
-            if (incremental.cachedBoard[x][y] != engine.windowBoard[x][y]) {
+            if (incremental.cachedBoard[x][y] != worker().windowBoard[x][y]) {
                 out << "cachedBoard at " << x << "," << y;
                 break;
             }
-            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
             for (int s = 0; s < 2; ++s) {
                 for (int d = 0; d < 4; ++d)
                     if (incremental.lineCodes[s][x][y][d] != fresh.lineCodes[s][x][y][d])
@@ -58,14 +58,14 @@ std::string differenceFromFreshAnalysis() {
             }
         }
     std::vector<int> incrementalList = list;
-    std::vector<int> freshList = engine.doubleThreeList;
+    std::vector<int> freshList = worker().doubleThreeList;
     std::sort(incrementalList.begin(), incrementalList.end());
     std::sort(freshList.begin(), freshList.end());
     if (out.tellp() == 0 && incrementalList != freshList) out << "double-three list";
 
-    engine.analysis = incremental;
-    engine.doubleThreeList = list;
-    engine.previousDoubleThreeList = previous;
+    worker().analysis = incremental;
+    worker().doubleThreeList = list;
+    worker().previousDoubleThreeList = previous;
     return out.str();
 }
 
@@ -77,7 +77,7 @@ struct Expected {
 };
 
 Expected plainSummary(int s, int x, int y, LineBoard& freshLines) {
-    const int* codes = engine.analysis.lineCodes[s][x][y];
+    const int* codes = worker().analysis.lineCodes[s][x][y];
     int values[4];
     int level = LEVEL_NONE, threes = 0, fours = 0, fives = 0, overlines = 0;
     for (int d = 0; d < 4; ++d) {
@@ -104,7 +104,7 @@ Expected plainSummary(int s, int x, int y, LineBoard& freshLines) {
     if (s == 1 || !engine.renjuRule || fives > 0) return plain;
     if (fours >= 2 || overlines > 0) return {0, LEVEL_NONE};
     if (threes >= 2 &&
-        forbiddenKind(freshLines, x, y, engine.windowSide, ruleInForce()) != FORBID_NONE)
+        forbiddenKind(freshLines, x, y, worker().windowSide, ruleInForce()) != FORBID_NONE)
         return {0, LEVEL_NONE};
     return plain;
 }
@@ -114,14 +114,14 @@ Expected plainSummary(int s, int x, int y, LineBoard& freshLines) {
 std::string differenceFromPlainSummaries() {
     LineBoard freshLines;
     buildLineBoard(freshLines);
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] != EMPTY) continue;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
             for (int s = 0; s < 2; ++s) {
                 const Expected e = plainSummary(s, x, y, freshLines);
-                if (engine.analysis.comboCodes[s][x][y] != e.combo ||
-                    engine.analysis.threatLevels[s][x][y] != e.level) {
+                if (worker().analysis.comboCodes[s][x][y] != e.combo ||
+                    worker().analysis.threatLevels[s][x][y] != e.level) {
                     std::ostringstream out;
                     out << "summary side " << s << " at " << x << "," << y;
                     return out.str();
@@ -141,12 +141,12 @@ class RandomPlay {
         std::vector<int> stones;
         for (int x = 0; x < n_; ++x)
             for (int y = 0; y < n_; ++y)
-                if (engine.windowBoard[x][y] != EMPTY) stones.push_back(x * MAX_SIDE + y);
+                if (worker().windowBoard[x][y] != EMPTY) stones.push_back(x * MAX_SIDE + y);
         const int stoneCap = n_ * n_ * 2 / 5;
         const bool remove = !stones.empty() && (int(stones.size()) >= stoneCap || draw(4) == 0);
         if (remove) {
             const int cell = stones[draw(int(stones.size()))];
-            engine.windowBoard[cell / MAX_SIDE][cell % MAX_SIDE] = EMPTY;
+            worker().windowBoard[cell / MAX_SIDE][cell % MAX_SIDE] = EMPTY;
             return;
         }
         for (;;) {
@@ -157,8 +157,8 @@ class RandomPlay {
                 x = std::clamp(near / MAX_SIDE + draw(5) - 2, 0, n_ - 1);
                 y = std::clamp(near % MAX_SIDE + draw(5) - 2, 0, n_ - 1);
             }
-            if (engine.windowBoard[x][y] != EMPTY) continue;
-            engine.windowBoard[x][y] = draw(2) == 0 ? BLACK : WHITE;
+            if (worker().windowBoard[x][y] != EMPTY) continue;
+            worker().windowBoard[x][y] = draw(2) == 0 ? BLACK : WHITE;
             return;
         }
     }
@@ -176,11 +176,11 @@ struct PropertyCounts {
 };
 
 void countRenjuEvents(PropertyCounts& counts) {
-    counts.doubleThrees += int(engine.doubleThreeList.size());
-    const int n = engine.windowSide;
+    counts.doubleThrees += int(worker().doubleThreeList.size());
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY && engine.analysis.comboCodes[0][x][y] == 0)
+            if (worker().windowBoard[x][y] == EMPTY && worker().analysis.comboCodes[0][x][y] == 0)
                 ++counts.withheld;
 }
 
@@ -193,8 +193,8 @@ TEST(UpdateAnalysis, IncrementalEqualsFreshAfterEveryChange) {
         for (int n : {5, 9, 15, 20, 9}) {
             setRule(rule);
             test::setEmptyWindow(n);
-            engine.doubleThreeList.clear();
-            engine.previousDoubleThreeList.clear();
+            worker().doubleThreeList.clear();
+            worker().previousDoubleThreeList.clear();
             analyseAfresh();
             RandomPlay play(n, 1000u * n + 100u * unsigned(round++) + unsigned(rule));
             for (int step = 0; step < 400; ++step) {
@@ -227,17 +227,17 @@ void poisonLineCodes() {
     for (int s = 0; s < 2; ++s)
         for (int x = 0; x < MAX_SIDE; ++x)
             for (int y = 0; y < MAX_SIDE; ++y)
-                for (int d = 0; d < 4; ++d) engine.analysis.lineCodes[s][x][y][d] = POISON;
+                for (int d = 0; d < 4; ++d) worker().analysis.lineCodes[s][x][y][d] = POISON;
 }
 
 bool recomputed(int x, int y, int view) {
-    return engine.analysis.lineCodes[0][x][y][view] != POISON &&
-           engine.analysis.lineCodes[1][x][y][view] != POISON;
+    return worker().analysis.lineCodes[0][x][y][view] != POISON &&
+           worker().analysis.lineCodes[1][x][y][view] != POISON;
 }
 
 bool untouched(int x, int y, int view) {
-    return engine.analysis.lineCodes[0][x][y][view] == POISON &&
-           engine.analysis.lineCodes[1][x][y][view] == POISON;
+    return worker().analysis.lineCodes[0][x][y][view] == POISON &&
+           worker().analysis.lineCodes[1][x][y][view] == POISON;
 }
 
 // A 12-wide window whose row y = 5 is given; all else empty.
@@ -266,7 +266,7 @@ TEST(UpdateAnalysis, WalkStopsAtTheFirstStoneOfTheOtherColour) {
     setRowWindow("...O.X......");
     analyseAfresh();
     poisonLineCodes();
-    engine.windowBoard[1][5] = BLACK;
+    worker().windowBoard[1][5] = BLACK;
     updateAnalysis();
     EXPECT_TRUE(recomputed(2, 5, 1));
     EXPECT_TRUE(recomputed(4, 5, 1)); // beyond the white stone
@@ -281,7 +281,7 @@ TEST(UpdateAnalysis, WalkStopsAtTheFirstStoneOfTheOtherColour) {
     setRowWindow("..XX.O......");
     analyseAfresh();
     poisonLineCodes();
-    engine.windowBoard[1][5] = WHITE;
+    worker().windowBoard[1][5] = WHITE;
     updateAnalysis();
     EXPECT_TRUE(recomputed(4, 5, 1));
     EXPECT_TRUE(untouched(6, 5, 1));
@@ -293,7 +293,7 @@ TEST(UpdateAnalysis, ReachIsFourUnderFreeStyleAndFiveOtherwise) {
         setRowWindow("............");
         analyseAfresh();
         poisonLineCodes();
-        engine.windowBoard[1][5] = WHITE;
+        worker().windowBoard[1][5] = WHITE;
         updateAnalysis();
         const int reach = rule == Rule::Free ? 4 : 5;
         EXPECT_EQ(analysisReach(), reach);
@@ -308,13 +308,13 @@ TEST(UpdateAnalysis, RemovedStoneIsAnalysedAgain) {
     setRule(Rule::Free);
     setRowWindow("...XXXX.....");
     analyseAfresh();
-    engine.windowBoard[6][5] = EMPTY;
+    worker().windowBoard[6][5] = EMPTY;
     updateAnalysis();
     // Before: (2,5) and (7,5) made five. After: an open four and a four.
-    EXPECT_EQ(engine.analysis.threatLevels[0][6][5], LEVEL_OPEN_FOUR);
-    EXPECT_EQ(engine.analysis.threatLevels[0][2][5], LEVEL_OPEN_FOUR);
-    EXPECT_EQ(engine.analysis.threatLevels[0][7][5], LEVEL_FOUR);
-    EXPECT_EQ(engine.analysis.threatLevels[1][6][5], LEVEL_NONE);
+    EXPECT_EQ(worker().analysis.threatLevels[0][6][5], LEVEL_OPEN_FOUR);
+    EXPECT_EQ(worker().analysis.threatLevels[0][2][5], LEVEL_OPEN_FOUR);
+    EXPECT_EQ(worker().analysis.threatLevels[0][7][5], LEVEL_FOUR);
+    EXPECT_EQ(worker().analysis.threatLevels[1][6][5], LEVEL_NONE);
 }
 
 TEST(InvalidateAnalysis, EveryWindowCellDiffers) {
@@ -322,7 +322,7 @@ TEST(InvalidateAnalysis, EveryWindowCellDiffers) {
     invalidateAnalysis();
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 12; ++y)
-            EXPECT_NE(engine.analysis.cachedBoard[x][y], engine.windowBoard[x][y]);
+            EXPECT_NE(worker().analysis.cachedBoard[x][y], worker().windowBoard[x][y]);
 }
 
 TEST(AnalysePointLine, LeavesTheWindowBoardAsItWas) {
@@ -335,9 +335,9 @@ TEST(AnalysePointLine, LeavesTheWindowBoardAsItWas) {
     EXPECT_EQ(test::windowRows(), rows);
     // The main diagonal toward (3,3) is blocked at once; the column and the
     // row are the same four empty cells and an edge.
-    EXPECT_EQ(engine.analysis.lineCodes[0][4][4][3], 0);
-    EXPECT_NE(engine.analysis.lineCodes[0][4][4][0], 0);
-    EXPECT_EQ(engine.analysis.lineCodes[0][4][4][0], engine.analysis.lineCodes[0][4][4][1]);
+    EXPECT_EQ(worker().analysis.lineCodes[0][4][4][3], 0);
+    EXPECT_NE(worker().analysis.lineCodes[0][4][4][0], 0);
+    EXPECT_EQ(worker().analysis.lineCodes[0][4][4][0], worker().analysis.lineCodes[0][4][4][1]);
 }
 
 // A 15-wide window with one row of stones on y = 7; the tested point lies on
@@ -373,8 +373,8 @@ TEST(SummarisePoint, ThreatLevelsAndComboCodes) {
         rows[7] = c.row;
         setWindow(rows);
         analyseAfresh();
-        EXPECT_EQ(engine.analysis.threatLevels[c.side][c.x][7], c.level) << c.row;
-        EXPECT_EQ(engine.analysis.comboCodes[c.side][c.x][7], c.combo) << c.row;
+        EXPECT_EQ(worker().analysis.threatLevels[c.side][c.x][7], c.level) << c.row;
+        EXPECT_EQ(worker().analysis.comboCodes[c.side][c.x][7], c.combo) << c.row;
     }
 }
 
@@ -393,14 +393,14 @@ TEST(SummarisePoint, RenjuWithholdsDoubleFourButNotFive) {
                        {6, ".......X......."},
                        {7, "...OXXX........"}}));
     analyseAfresh();
-    EXPECT_EQ(engine.analysis.comboCodes[0][7][7], 0);
-    EXPECT_EQ(engine.analysis.threatLevels[0][7][7], LEVEL_NONE);
+    EXPECT_EQ(worker().analysis.comboCodes[0][7][7], 0);
+    EXPECT_EQ(worker().analysis.threatLevels[0][7][7], LEVEL_NONE);
 
     // Two fours in one line: X.X[.]X.X.
     setWindow(board15({{7, "...X.X.X.X....."}}));
     analyseAfresh();
-    ASSERT_EQ(engine.analysis.lineCodes[0][6][7][1], CLASS_FOUR * 65536 + 2);
-    EXPECT_EQ(engine.analysis.comboCodes[0][6][7], 0);
+    ASSERT_EQ(worker().analysis.lineCodes[0][6][7][1], CLASS_FOUR * 65536 + 2);
+    EXPECT_EQ(worker().analysis.comboCodes[0][6][7], 0);
 
     // The same double four plus a five: a five is never forbidden.
     setWindow(board15({{3, ".......O...X..."},
@@ -409,8 +409,8 @@ TEST(SummarisePoint, RenjuWithholdsDoubleFourButNotFive) {
                        {6, ".......XX......"},
                        {7, "...OXXX........"}}));
     analyseAfresh();
-    EXPECT_EQ(engine.analysis.threatLevels[0][7][7], LEVEL_FIVE);
-    EXPECT_EQ(engine.analysis.comboCodes[0][7][7], comboIndex[12][10]);
+    EXPECT_EQ(worker().analysis.threatLevels[0][7][7], LEVEL_FIVE);
+    EXPECT_EQ(worker().analysis.comboCodes[0][7][7], comboIndex[12][10]);
 
     // White is never withheld: the same double four for white.
     setWindow(board15({{3, ".......X......."},
@@ -419,25 +419,25 @@ TEST(SummarisePoint, RenjuWithholdsDoubleFourButNotFive) {
                        {6, ".......O......."},
                        {7, "...XOOO........"}}));
     analyseAfresh();
-    EXPECT_EQ(engine.analysis.comboCodes[1][7][7], comboIndex[10][10]);
-    EXPECT_EQ(engine.analysis.threatLevels[1][7][7], LEVEL_FOUR);
+    EXPECT_EQ(worker().analysis.comboCodes[1][7][7], comboIndex[10][10]);
+    EXPECT_EQ(worker().analysis.threatLevels[1][7][7], LEVEL_FOUR);
 }
 
 TEST(SummarisePoint, RenjuWithholdsOverlineForBlackOnly) {
     setRule(Rule::Renju);
     setWindow(board15({{7, "..XXX.XX......."}}));
     analyseAfresh();
-    EXPECT_EQ(lineCodeClass(engine.analysis.lineCodes[0][5][7][1]), CLASS_OVERLINE);
-    EXPECT_EQ(engine.analysis.comboCodes[0][5][7], 0);
+    EXPECT_EQ(lineCodeClass(worker().analysis.lineCodes[0][5][7][1]), CLASS_OVERLINE);
+    EXPECT_EQ(worker().analysis.comboCodes[0][5][7], 0);
     setWindow(board15({{7, "..OOO.OO......."}}));
     analyseAfresh();
-    EXPECT_EQ(engine.analysis.threatLevels[1][5][7], LEVEL_FIVE);
+    EXPECT_EQ(worker().analysis.threatLevels[1][5][7], LEVEL_FIVE);
     // Under exact five the overline is no five, but nothing is withheld.
     setRule(Rule::Exact);
     setWindow(board15({{7, "..XXX.XX......."}}));
     analyseAfresh();
-    EXPECT_EQ(engine.analysis.threatLevels[0][5][7], LEVEL_NONE);
-    EXPECT_EQ(engine.analysis.comboCodes[0][5][7], comboIndex[2][2]);
+    EXPECT_EQ(worker().analysis.threatLevels[0][5][7], LEVEL_NONE);
+    EXPECT_EQ(worker().analysis.comboCodes[0][5][7], comboIndex[2][2]);
 }
 
 // (7,7) makes two straight threes for black, row 7 with (5,7), (6,7) and
@@ -463,28 +463,28 @@ TEST(SummarisePoint, RenjuDoubleThreeIsDecidedByForbiddenKind) {
     const std::vector<std::string> falseThree = falseDoubleThree();
     for (bool isReal : {true, false}) {
         setWindow(isReal ? real : falseThree);
-        engine.doubleThreeList.clear();
+        worker().doubleThreeList.clear();
         analyseAfresh();
-        const int* codes = engine.analysis.lineCodes[0][7][7];
+        const int* codes = worker().analysis.lineCodes[0][7][7];
         ASSERT_EQ(lineCodeClass(codes[0]), CLASS_THREE_STRAIGHT);
         ASSERT_EQ(lineCodeClass(codes[1]), CLASS_THREE_STRAIGHT);
-        EXPECT_NE(
-            std::find(engine.doubleThreeList.begin(), engine.doubleThreeList.end(), moveCode(7, 7)),
-            engine.doubleThreeList.end());
+        EXPECT_NE(std::find(worker().doubleThreeList.begin(), worker().doubleThreeList.end(),
+                            moveCode(7, 7)),
+                  worker().doubleThreeList.end());
         LineBoard board;
         buildLineBoard(board);
-        const int kind = forbiddenKind(board, 7, 7, engine.windowSide, ruleInForce());
+        const int kind = forbiddenKind(board, 7, 7, worker().windowSide, ruleInForce());
         if (isReal) {
             EXPECT_EQ(kind, FORBID_DOUBLE_THREE);
-            EXPECT_EQ(engine.analysis.comboCodes[0][7][7], 0);
-            EXPECT_EQ(engine.analysis.threatLevels[0][7][7], LEVEL_NONE);
+            EXPECT_EQ(worker().analysis.comboCodes[0][7][7], 0);
+            EXPECT_EQ(worker().analysis.threatLevels[0][7][7], LEVEL_NONE);
         } else {
             EXPECT_EQ(kind, FORBID_NONE);
-            EXPECT_EQ(engine.analysis.comboCodes[0][7][7], comboIndex[9][9]);
-            EXPECT_EQ(engine.analysis.threatLevels[0][7][7], LEVEL_THREE);
+            EXPECT_EQ(worker().analysis.comboCodes[0][7][7], comboIndex[9][9]);
+            EXPECT_EQ(worker().analysis.threatLevels[0][7][7], LEVEL_THREE);
         }
         // White's entries at the point are unaffected.
-        EXPECT_EQ(engine.analysis.threatLevels[1][7][7], LEVEL_NONE);
+        EXPECT_EQ(worker().analysis.threatLevels[1][7][7], LEVEL_NONE);
     }
 }
 
@@ -494,12 +494,12 @@ TEST(UpdateAnalysis, RenjuDoubleThreeIsReexaminedWhenAFarStoneChangesIt) {
     // cells from (7,7) and on none of its lines, leaves (4,7) a single four, so
     // the row three becomes real.
     setWindow(falseDoubleThree());
-    engine.doubleThreeList.clear();
+    worker().doubleThreeList.clear();
     analyseAfresh();
-    ASSERT_NE(engine.analysis.comboCodes[0][7][7], 0);
-    engine.windowBoard[1][4] = EMPTY;
+    ASSERT_NE(worker().analysis.comboCodes[0][7][7], 0);
+    worker().windowBoard[1][4] = EMPTY;
     updateAnalysis();
-    EXPECT_EQ(engine.analysis.comboCodes[0][7][7], 0);
+    EXPECT_EQ(worker().analysis.comboCodes[0][7][7], 0);
 }
 
 // The line board that updates keep for the renju tests, spoilt behind their
@@ -508,18 +508,18 @@ TEST(UpdateAnalysis, ClearedCachesRebuildTheKeptLineBoard) {
     setRule(Rule::Renju);
     // (7,7) is a false double three while (1,4) stands; without it, a real one.
     setWindow(falseDoubleThree());
-    engine.doubleThreeList.clear();
+    worker().doubleThreeList.clear();
     analyseAfresh();
-    ASSERT_NE(engine.analysis.comboCodes[0][7][7], 0);
+    ASSERT_NE(worker().analysis.comboCodes[0][7][7], 0);
     ASSERT_EQ(differenceFromPlainSummaries(), "");
 
-    setLineStone(engine.keptLines.board, 1, 4, EMPTY, engine.windowSide);
+    setLineStone(worker().keptLines.board, 1, 4, EMPTY, worker().windowSide);
     analyseAfresh();
-    ASSERT_EQ(engine.analysis.comboCodes[0][7][7], 0) << "the kept board was not used";
+    ASSERT_EQ(worker().analysis.comboCodes[0][7][7], 0) << "the kept board was not used";
 
     clearSearchCaches();
     analyseAfresh();
-    EXPECT_NE(engine.analysis.comboCodes[0][7][7], 0);
+    EXPECT_NE(worker().analysis.comboCodes[0][7][7], 0);
     EXPECT_EQ(differenceFromPlainSummaries(), "");
 }
 

@@ -35,8 +35,8 @@ int placeRandom(std::mt19937& rng, int n, int side) {
     std::uniform_int_distribution<int> cell(0, n * n - 1);
     for (;;) {
         const int q = cell(rng);
-        if (engine.windowBoard[q % n][q / n] != EMPTY) continue;
-        engine.windowBoard[q % n][q / n] = side;
+        if (worker().windowBoard[q % n][q / n] != EMPTY) continue;
+        worker().windowBoard[q % n][q / n] = side;
         return q;
     }
 }
@@ -51,7 +51,7 @@ struct JournalLimitGuard {
 // rollback must give back the block as it was at its checkpoint.
 void walkPlies(std::mt19937& rng, int n, int ply, int depth) {
     checkpointAnalysis(ply);
-    const AnalysisState copy = engine.analysis;
+    const AnalysisState copy = worker().analysis;
     updateAnalysis();
     for (int child = 0; child < 3 && ply < depth; ++child) {
         const int q = placeRandom(rng, n, (ply + child) % 2 ? WHITE : BLACK);
@@ -61,10 +61,10 @@ void walkPlies(std::mt19937& rng, int n, int ply, int depth) {
         } else {
             walkPlies(rng, n, ply + 1, depth);
         }
-        engine.windowBoard[q % n][q / n] = EMPTY;
+        worker().windowBoard[q % n][q / n] = EMPTY;
     }
     rollbackAnalysis(ply);
-    ASSERT_TRUE(sameAnalysis(copy, engine.analysis)) << "ply " << ply;
+    ASSERT_TRUE(sameAnalysis(copy, worker().analysis)) << "ply " << ply;
 }
 
 TEST(AnalysisUndo, RollbackEqualsTheCopyAtTheCheckpoint) {
@@ -86,7 +86,8 @@ TEST(AnalysisUndo, RollbackEqualsTheCopyAtTheCheckpoint) {
 uint64_t tableDigest() {
     uint64_t h = 1469598103934665603ull;
     for (const TranspositionBucket& bucket : engine.transpositionTable)
-        for (const TranspositionEntry& e : bucket.entry) {
+        for (const StoredEntry& stored : bucket.entry) {
+            const TranspositionEntry e = readEntry(stored);
             if (e.bound == BOUND_EMPTY) continue;
             h = (h ^ e.key) * 1099511628211ull;
             h = (h ^ uint64_t(uint16_t(e.value)) ^ uint64_t(e.bound) << 16 ^
@@ -112,11 +113,11 @@ SearchTrace searchWithLimit(const std::vector<std::string>& rows, Rule rule, int
     test::prepareRootSearch();
     SearchResult result;
     for (int depth = 1; depth <= 4; ++depth) {
-        engine.iteration = depth - 1;
+        worker().iteration = depth - 1;
         result = alphaBeta(SEARCH_CANDIDATE_CAP, depth, -WIN_SCORE, WIN_SCORE, true, 0);
-        engine.bestResult = result;
+        worker().bestResult = result;
     }
-    return {result, engine.nodeCount, engine.selectiveDepth, tableDigest()};
+    return {result, worker().nodeCount, worker().selectiveDepth, tableDigest()};
 }
 
 // A journal so small that it overflows at almost every node changes nothing
@@ -130,14 +131,14 @@ TEST(AnalysisUndo, OverflowingJournalSearchesTheSameTree) {
     };
     for (Rule rule : {Rule::Free, Rule::Renju}) {
         const SearchTrace normal = searchWithLimit(rows, rule, 0);
-        const AnalysisState after = engine.analysis;
+        const AnalysisState after = worker().analysis;
         const SearchTrace tiny = searchWithLimit(rows, rule, 5);
         EXPECT_EQ(tiny.result.value, normal.result.value);
         EXPECT_EQ(tiny.result.move, normal.result.move);
         EXPECT_EQ(tiny.nodes, normal.nodes);
         EXPECT_EQ(tiny.selectiveDepth, normal.selectiveDepth);
         EXPECT_EQ(tiny.table, normal.table);
-        EXPECT_TRUE(sameAnalysis(after, engine.analysis));
+        EXPECT_TRUE(sameAnalysis(after, worker().analysis));
         EXPECT_GT(normal.nodes, 1000);
     }
 }

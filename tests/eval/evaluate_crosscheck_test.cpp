@@ -24,17 +24,17 @@ using test::Rule;
 // q of the stone at (x, y): one plus the neighbours off the window, occupied,
 // or empty with a dead lineCode for the stone's side in the joining view.
 int blockedCount(int x, int y) {
-    const int n = engine.windowSide;
-    const int side = sideIndex(engine.windowBoard[x][y]);
+    const int n = worker().windowSide;
+    const int side = sideIndex(worker().windowBoard[x][y]);
     int q = 1;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) {
             if (dx == 0 && dy == 0) continue;
             const int nx = x + dx, ny = y + dy;
             const int view = dx == 0 ? 0 : dy == 0 ? 1 : dx == dy ? 3 : 2;
-            if (nx < 0 || ny < 0 || nx >= n || ny >= n || engine.windowBoard[nx][ny] != EMPTY)
+            if (nx < 0 || ny < 0 || nx >= n || ny >= n || worker().windowBoard[nx][ny] != EMPTY)
                 ++q;
-            else if (((engine.analysis.lineCodes[side][nx][ny][view] >> 16) & 0xF) == 0)
+            else if (((worker().analysis.lineCodes[side][nx][ny][view] >> 16) & 0xF) == 0)
                 ++q;
         }
     return q;
@@ -46,10 +46,10 @@ bool fivePointThrough(int x, int y, WindowPoint& point) {
     buildLineBoard(board);
     for (int view = 0; view < VIEW_COUNT; ++view) {
         PaddedLine line;
-        const int k = copyLineThrough(board, view, x, y, engine.windowSide, line);
-        const int code = lineFivePoints(line, k, engine.windowSide, ruleInForce());
+        const int k = copyLineThrough(board, view, x, y, worker().windowSide, line);
+        const int code = lineFivePoints(line, k, worker().windowSide, ruleInForce());
         if (code != 0) {
-            point = pointOnLine(view, x, y, firstCodePoint(code), engine.windowSide);
+            point = pointOnLine(view, x, y, firstCodePoint(code), worker().windowSide);
             return true;
         }
     }
@@ -57,20 +57,20 @@ bool fivePointThrough(int x, int y, WindowPoint& point) {
 }
 
 bool fourThreeWinsPlain(int a, int x, int y) {
-    engine.windowBoard[x][y] = -a;
-    ++engine.windowStones;
+    worker().windowBoard[x][y] = -a;
+    ++worker().windowStones;
     bool wins = false;
     WindowPoint block;
     if (fivePointThrough(x, y, block)) {
-        engine.windowBoard[block.x][block.y] = a;
-        ++engine.windowStones;
+        worker().windowBoard[block.x][block.y] = a;
+        ++worker().windowStones;
         WindowPoint unused;
         wins = !fivePointThrough(block.x, block.y, unused);
-        engine.windowBoard[block.x][block.y] = EMPTY;
-        --engine.windowStones;
+        worker().windowBoard[block.x][block.y] = EMPTY;
+        --worker().windowStones;
     }
-    engine.windowBoard[x][y] = EMPTY;
-    --engine.windowStones;
+    worker().windowBoard[x][y] = EMPTY;
+    --worker().windowStones;
     return wins;
 }
 
@@ -80,14 +80,14 @@ enum Path { ORDINARY, TO_MOVE_FIVE, BLOCK, OPEN_FOUR, FOUR_THREE, PATHS };
 int pathHits[PATHS];
 
 double plainEvaluate(int a) {
-    const int n = engine.windowSide;
-    const AnalysisState& an = engine.analysis;
+    const int n = worker().windowSide;
+    const AnalysisState& an = worker().analysis;
     const int own = sideIndex(a), other = sideIndex(-a);
     double justMoved = 0, toMove = 0;
     int crowding = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int v = engine.windowBoard[x][y];
+            const int v = worker().windowBoard[x][y];
             if (v == EMPTY) {
                 justMoved += evalJustMovedWeight[an.comboCodes[own][x][y]];
                 toMove += evalToMoveWeight[an.comboCodes[other][x][y]];
@@ -112,18 +112,18 @@ double plainEvaluate(int a) {
         ++pathHits[BLOCK];
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) {
-                if (engine.windowBoard[x][y] != EMPTY ||
+                if (worker().windowBoard[x][y] != EMPTY ||
                     evalJustMovedWeight[an.comboCodes[own][x][y]] < 16777216.0)
                     continue;
                 if (engine.renjuRule && int(ownComboValue[an.comboCodes[other][x][y]] +
                                             oppComboValue[an.comboCodes[own][x][y]]) < 0)
                     return PROVEN_SCORE;
-                engine.windowBoard[x][y] = -a;
-                ++engine.windowStones;
+                worker().windowBoard[x][y] = -a;
+                ++worker().windowStones;
                 updateAnalysis();
                 const double r = plainEvaluate(-a);
-                --engine.windowStones;
-                engine.windowBoard[x][y] = EMPTY;
+                --worker().windowStones;
+                worker().windowBoard[x][y] = EMPTY;
                 return -r;
             }
         ADD_FAILURE() << "threat units of a five point without one";
@@ -133,7 +133,7 @@ double plainEvaluate(int a) {
         ++pathHits[FOUR_THREE];
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y)
-                if (engine.windowBoard[x][y] == EMPTY &&
+                if (worker().windowBoard[x][y] == EMPTY &&
                     evalToMoveWeight[an.comboCodes[other][x][y]] >= 32768 &&
                     fourThreeWinsPlain(a, x, y))
                     return -PROVEN_SCORE;
@@ -168,16 +168,16 @@ void expectSameAsPlain(const std::vector<std::string>& rows, Rule rule) {
     test::setWindow(rows);
     invalidateAnalysis();
     updateAnalysis();
-    analysed = engine.analysis;
+    analysed = worker().analysis;
     const int n = int(rows.size());
     for (int a : {BLACK, WHITE}) {
-        engine.analysis = analysed;
+        worker().analysis = analysed;
         const std::vector<std::string> before = test::windowRows();
-        const int stones = engine.windowStones;
+        const int stones = worker().windowStones;
         const double fast = evaluate(a);
         ASSERT_EQ(test::windowRows(), before);
-        ASSERT_EQ(engine.windowStones, stones);
-        engine.analysis = analysed;
+        ASSERT_EQ(worker().windowStones, stones);
+        worker().analysis = analysed;
         const double plain = plainEvaluate(a);
         ASSERT_EQ(bitsOf(fast), bitsOf(plain))
             << "n " << n << " side " << a << ": " << fast << " vs " << plain;

@@ -34,23 +34,23 @@ void setPosition(Rule rule, int n, const std::vector<Stone>& stones) {
 // evaluate(a), checking that the window board and stone count come back untouched.
 double evaluateChecked(int a) {
     const std::vector<std::string> before = test::windowRows();
-    const int stones = engine.windowStones;
+    const int stones = worker().windowStones;
     const double score = evaluate(a);
     EXPECT_EQ(test::windowRows(), before);
-    EXPECT_EQ(engine.windowStones, stones);
+    EXPECT_EQ(worker().windowStones, stones);
     return score;
 }
 
 // The weight imbalance D of the current analysis, summed in the same point
 // order as the evaluation so that the doubles agree exactly.
 double weightImbalance(int a) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     double justMoved = 0, toMove = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY) {
-                justMoved += evalJustMovedWeight[engine.analysis.comboCodes[sideIndex(a)][x][y]];
-                toMove += evalToMoveWeight[engine.analysis.comboCodes[sideIndex(-a)][x][y]];
+            if (worker().windowBoard[x][y] == EMPTY) {
+                justMoved += evalJustMovedWeight[worker().analysis.comboCodes[sideIndex(a)][x][y]];
+                toMove += evalToMoveWeight[worker().analysis.comboCodes[sideIndex(-a)][x][y]];
             }
     return justMoved - toMove;
 }
@@ -59,11 +59,11 @@ double weightImbalance(int a) {
 // number q of blocked neighbours (off the window, occupied, or empty and dead
 // for the stone's side along the joining line) gives the penalty.
 int crowdingTerm(int a) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     int h = 0;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            const int s = engine.windowBoard[x][y];
+            const int s = worker().windowBoard[x][y];
             if (s == EMPTY) continue;
             int q = 1;
             for (int dx = -1; dx <= 1; ++dx)
@@ -72,9 +72,9 @@ int crowdingTerm(int a) {
                     const int nx = x + dx, ny = y + dy;
                     // Same direction: view 0 vertical, 1 horizontal, 3 main diagonal, 2 anti.
                     const int view = dx == 0 ? 0 : dy == 0 ? 1 : dx == dy ? 3 : 2;
-                    if (nx < 0 || ny < 0 || nx >= n || ny >= n || engine.windowBoard[nx][ny] != 0)
+                    if (nx < 0 || ny < 0 || nx >= n || ny >= n || worker().windowBoard[nx][ny] != 0)
                         ++q;
-                    else if ((engine.analysis.lineCodes[sideIndex(s)][nx][ny][view] >> 16) == 0)
+                    else if ((worker().analysis.lineCodes[sideIndex(s)][nx][ny][view] >> 16) == 0)
                         ++q;
                 }
             const int penalty = q < 2 ? 5 : q > 5 ? q - 4 : 0;

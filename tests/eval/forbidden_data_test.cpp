@@ -35,12 +35,12 @@ TEST(ForbiddenData, QuintetCasesAgree) {
         LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
-        const int n = engine.windowSide;
+        const int n = worker().windowSide;
         const GameRule renju = test::gameRule(test::Rule::Renju);
         std::vector<bool> listed(MAX_CELLS, false);
 
         for (const RenjuVerdict& v : c.forbidden) {
-            ASSERT_EQ(engine.windowBoard[v.x][v.y], EMPTY) << c.id;
+            ASSERT_EQ(worker().windowBoard[v.x][v.y], EMPTY) << c.id;
             const int kind = forbiddenKind(board, v.x, v.y, n, renju);
             const int want = expectedKind(v.kind);
             if (want < 0) {
@@ -52,7 +52,7 @@ TEST(ForbiddenData, QuintetCasesAgree) {
             ++forbiddenPoints;
         }
         for (const RenjuVerdict& v : c.allowed) {
-            ASSERT_EQ(engine.windowBoard[v.x][v.y], EMPTY) << c.id;
+            ASSERT_EQ(worker().windowBoard[v.x][v.y], EMPTY) << c.id;
             EXPECT_EQ(forbiddenKind(board, v.x, v.y, n, renju), FORBID_NONE)
                 << c.id << " at " << v.x << "," << v.y;
             ++allowedPoints;
@@ -60,7 +60,7 @@ TEST(ForbiddenData, QuintetCasesAgree) {
         if (c.complete) {
             for (int y = 0; y < n; ++y)
                 for (int x = 0; x < n; ++x) {
-                    if (engine.windowBoard[x][y] != EMPTY || listed[y * n + x]) continue;
+                    if (worker().windowBoard[x][y] != EMPTY || listed[y * n + x]) continue;
                     EXPECT_EQ(forbiddenKind(board, x, y, n, renju), FORBID_NONE)
                         << c.id << " unlisted " << x << "," << y;
                 }

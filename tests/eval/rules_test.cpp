@@ -25,7 +25,7 @@ const char* ruleName(Rule rule) {
 // settings gives itself away.
 void setOtherSettings(Rule rule, int n) {
     test::setRule(rule == Rule::Renju ? Rule::Free : Rule::Renju);
-    engine.windowSide = n == MAX_SIDE ? 5 : MAX_SIDE;
+    worker().windowSide = n == MAX_SIDE ? 5 : MAX_SIDE;
 }
 
 // The scans that judge black's renju shapes whatever the rule, in the shape of
@@ -370,9 +370,9 @@ TEST(LineScans, RandomLinesAgreeWithTheRulesOfFoursAndThrees) {
 
 TEST(CopyLine, EveryViewThroughEveryPointMatchesTheWindow) {
     for (int n : {5, 7, 20}) {
-        engine.windowSide = n;
+        worker().windowSide = n;
         for (int x = 0; x < n; ++x)
-            for (int y = 0; y < n; ++y) engine.windowBoard[x][y] = 1 + x * 20 + y;
+            for (int y = 0; y < n; ++y) worker().windowBoard[x][y] = 1 + x * 20 + y;
         LineBoard board{};
         buildLineBoard(board);
         for (int view = 0; view < VIEW_COUNT; ++view)
@@ -884,7 +884,7 @@ const std::vector<BoardCase>& boardCases() {
 TEST(ForbiddenKind, HandDrawnBoards) {
     for (const BoardCase& c : boardCases()) {
         const Probe p = setProbedWindow(c.rows);
-        const int n = engine.windowSide;
+        const int n = worker().windowSide;
         LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
@@ -915,8 +915,8 @@ TEST(ForbiddenKind, RealThreeCountOnHandDrawnBoards) {
             if (std::string(c.name) == want.name) found = &c;
         ASSERT_NE(found, nullptr) << want.name;
         const Probe p = setProbedWindow(found->rows);
-        const int n = engine.windowSide;
-        engine.windowBoard[p.x][p.y] = BLACK;
+        const int n = worker().windowSide;
+        worker().windowBoard[p.x][p.y] = BLACK;
         LineBoard board{};
         buildLineBoard(board);
         const LineBoard before = board;
@@ -943,7 +943,7 @@ TEST(ForbiddenKind, LeavesTheBoardUnchangedEverywhere) {
         int forbidden = 0;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 15; ++x) {
-                if (engine.windowBoard[x][y] != EMPTY) continue;
+                if (worker().windowBoard[x][y] != EMPTY) continue;
                 if (forbiddenKind(board, x, y, 15, test::gameRule(rule)) != FORBID_NONE)
                     ++forbidden;
                 ASSERT_TRUE(sameBoard(board, before)) << ruleName(rule) << " " << x << "," << y;

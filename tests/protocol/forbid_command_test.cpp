@@ -125,18 +125,18 @@ TEST(ForbidCommand, WithoutAGameThereIsNoPoint) {
 TEST(ForbidCommand, LeavesTheRecordAndTheSearchWindowAsTheyWere) {
     playRows(CROSS_AT_7_7, Rule::Renju);
     // A window as a search on a cut board would leave it.
-    engine.windowSide = 9;
-    engine.windowStones = 3;
+    worker().windowSide = 9;
+    worker().windowStones = 3;
     for (int x = 0; x < MAX_SIDE; ++x)
-        for (int y = 0; y < MAX_SIDE; ++y) engine.windowBoard[x][y] = (x * 7 + y) % 3 - 1;
+        for (int y = 0; y < MAX_SIDE; ++y) worker().windowBoard[x][y] = (x * 7 + y) % 3 - 1;
     int board[MAX_SIDE][MAX_SIDE];
-    std::memcpy(board, engine.windowBoard, sizeof board);
+    std::memcpy(board, worker().windowBoard, sizeof board);
     const std::vector<int> record(engine.gameMoves, engine.gameMoves + engine.moveCount);
 
     EXPECT_EQ(forbidLine(), "FORBID 0707.\n");
-    EXPECT_EQ(engine.windowSide, 9);
-    EXPECT_EQ(engine.windowStones, 3);
-    EXPECT_EQ(std::memcmp(board, engine.windowBoard, sizeof board), 0);
+    EXPECT_EQ(worker().windowSide, 9);
+    EXPECT_EQ(worker().windowStones, 3);
+    EXPECT_EQ(std::memcmp(board, worker().windowBoard, sizeof board), 0);
     EXPECT_EQ(std::vector<int>(engine.gameMoves, engine.gameMoves + engine.moveCount), record);
 }
 

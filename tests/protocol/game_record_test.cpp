@@ -243,13 +243,16 @@ class NewGame : public ::testing::Test {
     }
     // A table entry as a search would leave it.
     void touchTable() {
-        engine.transpositionTable[12345].entry[1].key = 99;
-        engine.transpositionTable[12345].entry[1].bound = BOUND_EXACT;
-        engine.transpositionTable[12345].entry[1].age = engine.tableAge;
+        TranspositionEntry entry{};
+        entry.key = 99;
+        entry.bound = BOUND_EXACT;
+        entry.age = engine.tableAge;
+        writeEntry(engine.transpositionTable[12345].entry[1], entry);
         engine.tableTouched = true;
     }
     bool tableCleared() {
-        const TranspositionEntry entry = liveEntry(engine.transpositionTable[12345].entry[1]);
+        const TranspositionEntry entry =
+            liveEntry(readEntry(engine.transpositionTable[12345].entry[1]));
         return entry.key == 0 && entry.bound == BOUND_EMPTY;
     }
     CapturedOutput output;

@@ -187,11 +187,11 @@ void PrintTo(const RuledPosition& p, std::ostream* os) {
 
 // Black's forbidden points on a position, by the engine's own rules.
 bool forbiddenForBlack(int size, const std::vector<Stone>& stones, bool blackToMove, int x, int y) {
-    for (auto& column : kestrelon::engine.windowBoard)
+    for (auto& column : worker().windowBoard)
         for (int& cell : column) cell = EMPTY;
-    kestrelon::engine.windowSide = size;
+    worker().windowSide = size;
     for (const Stone& s : stones)
-        kestrelon::engine.windowBoard[s.x][s.y] = s.own == blackToMove ? BLACK : WHITE;
+        worker().windowBoard[s.x][s.y] = s.own == blackToMove ? BLACK : WHITE;
     LineBoard lines;
     buildLineBoard(lines);
     return forbiddenKind(lines, x, y, size, GameRule{false, true}) != FORBID_NONE;

@@ -36,17 +36,17 @@ class Referee {
         engine.exactFiveRule = rule == 1;
         engine.renjuRule = rule == 4;
         engine.computeVcf = 1;
-        engine.windowSide = size;
-        engine.windowStones = 0;
-        for (auto& column : engine.windowBoard)
+        worker().windowSide = size;
+        worker().windowStones = 0;
+        for (auto& column : worker().windowBoard)
             for (int& cell : column) cell = EMPTY;
     }
 
     bool isFree(int x, int y) const {
-        return x >= 0 && y >= 0 && x < size_ && y < size_ && engine.windowBoard[x][y] == EMPTY;
+        return x >= 0 && y >= 0 && x < size_ && y < size_ && worker().windowBoard[x][y] == EMPTY;
     }
 
-    int toMove() const { return engine.windowStones % 2 == 0 ? BLACK : WHITE; }
+    int toMove() const { return worker().windowStones % 2 == 0 ? BLACK : WHITE; }
 
     // Under renju: is (x, y) forbidden to black, and did white threaten a win
     // by fours before it (the one case where the engine may have to play it)?
@@ -54,23 +54,23 @@ class Referee {
         if (!engine.renjuRule || toMove() != BLACK) return false;
         LineBoard lines;
         buildLineBoard(lines);
-        if (forbiddenKind(lines, x, y, engine.windowSide, ruleInForce()) == FORBID_NONE)
+        if (forbiddenKind(lines, x, y, worker().windowSide, ruleInForce()) == FORBID_NONE)
             return false;
         engine.stopRequest.store(STOP_NONE);
-        engine.searchAborted.store(false);
+        worker().searchAborted.store(false);
         return !vcfSearch(true, WHITE, 7).isWin();
     }
 
     // Plays the move; true when it completes a five under the rule in force.
     bool play(int x, int y) {
-        engine.windowBoard[x][y] = toMove();
-        ++engine.windowStones;
+        worker().windowBoard[x][y] = toMove();
+        ++worker().windowStones;
         LineBoard lines;
         buildLineBoard(lines);
-        return hasFive(lines, x, y, engine.windowSide, ruleInForce());
+        return hasFive(lines, x, y, worker().windowSide, ruleInForce());
     }
 
-    bool full() const { return engine.windowStones == size_ * size_; }
+    bool full() const { return worker().windowStones == size_ * size_; }
 
   private:
     int size_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,11 +36,13 @@ void setUpRoot(const std::vector<std::string>& rows, Rule rule = Rule::Free, int
     test::prepareRootSearch(k);
 }
 
-const TranspositionEntry* tableEntry(uint64_t hash) {
-    const TranspositionBucket& bucket = engine.transpositionTable[hash & TABLE_BUCKET_MASK];
-    for (const TranspositionEntry& entry : bucket.entry)
-        if (entry.key == hash && entry.bound != BOUND_EMPTY) return &entry;
-    return nullptr;
+std::optional<TranspositionEntry> tableEntry(uint64_t hash) {
+    const TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(hash)];
+    for (const StoredEntry& stored : bucket.entry) {
+        const TranspositionEntry entry = readEntry(stored);
+        if (entry.key == hash && entry.bound != BOUND_EMPTY) return entry;
+    }
+    return std::nullopt;
 }
 
 SearchResult search(double depth, int alpha, int beta, bool isRoot, int lateCount = 0) {
@@ -59,27 +62,27 @@ std::vector<int> rootMoveOrder() {
 // The value of a root move whose child is a leaf, seen from the root: the
 // negated leaf value less the move's penalties.
 int rootLeafValue(int move) {
-    const int n = engine.windowSide, x = move % n, y = move / n;
-    const int mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
-    const int level = engine.analysis.threatLevels[sideIndex(mover)][x][y];
+    const int n = worker().windowSide, x = move % n, y = move / n;
+    const int mover = worker().windowStones % 2 == 0 ? BLACK : WHITE;
+    const int level = worker().analysis.threatLevels[sideIndex(mover)][x][y];
     int pen = level == LEVEL_FOUR ? 3 : level == LEVEL_THREE ? 2 : 0;
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
-    engine.windowBoard[x][y] = mover;
-    ++engine.windowStones;
-    ++engine.searchPly;
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
+    worker().windowBoard[x][y] = mover;
+    ++worker().windowStones;
+    ++worker().searchPly;
     pen += rootEdgePenalty(x, y);
     const SearchResult child = search(-1.0, -20000, 20000, false);
-    --engine.searchPly;
-    --engine.windowStones;
-    engine.windowBoard[x][y] = EMPTY;
-    engine.positionHash ^= stoneKey(move, engine.windowStones % 2);
+    --worker().searchPly;
+    --worker().windowStones;
+    worker().windowBoard[x][y] = EMPTY;
+    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
     return -child.value - pen;
 }
 
 // ---------------------------------------------------------------------------
 
 TEST(Reduction, BaseGrowsWithTheLogarithmOfTheWidth) {
-    engine.widthReference = 60;
+    worker().widthReference = 60;
     EXPECT_EQ(baseReduction(1), 1 - 0.9); // 0.09999999999999998, not 0.1
     EXPECT_EQ(baseReduction(60), 1.0);
     EXPECT_DOUBLE_EQ(baseReduction(10), 0.1 + 0.9 * std::log(10.0) / std::log(60.0));
@@ -112,43 +115,43 @@ TEST(AlphaBeta, StopAlreadyRequestedAbortsAtTheRoot) {
     SearchResult result = search(3.0, -20000, 20000, true);
     EXPECT_EQ(result.value, 0);
     EXPECT_EQ(result.move, -1);
-    EXPECT_TRUE(engine.searchAborted.load());
-    EXPECT_EQ(engine.nodeCount, 0);
+    EXPECT_TRUE(worker().searchAborted.load());
+    EXPECT_EQ(worker().nodeCount, 0);
     // Every later call returns at once while the abort stands.
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
     result = search(3.0, -20000, 20000, true);
     EXPECT_EQ(result.move, -1);
-    EXPECT_EQ(engine.nodeCount, 0);
+    EXPECT_EQ(worker().nodeCount, 0);
 }
 
 TEST(AlphaBeta, NodeLimitRequestsTheStopOnce) {
     setUpRoot(quietPosition);
     engine.maxNode = 5;
-    engine.nodeCount = 5;
+    worker().nodeCount = 5;
     SearchResult result = search(2.0, -20000, 20000, true);
     EXPECT_EQ(result.move, -1);
     EXPECT_EQ(engine.stopRequest.load(), STOP_ASKED);
-    EXPECT_EQ(engine.nodeLimitHit, 1);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_EQ(worker().nodeLimitHit, 1);
+    EXPECT_TRUE(worker().searchAborted.load());
 
     // The timer's end mark is never lowered back to a request.
     setUpRoot(quietPosition);
     engine.maxNode = 5;
-    engine.nodeCount = 5;
+    worker().nodeCount = 5;
     engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_relaxed);
     search(2.0, -20000, 20000, true);
     EXPECT_EQ(engine.stopRequest.load(), STOP_TIMER_ENDED);
-    EXPECT_EQ(engine.nodeLimitHit, 1);
+    EXPECT_EQ(worker().nodeLimitHit, 1);
 }
 
 TEST(AlphaBeta, StopDuringTheFirstRootMoveKeepsThePreviousResult) {
     setUpRoot(quietPosition);
-    engine.bestResult = {123, 45};
+    worker().bestResult = {123, 45};
     engine.maxNode = 1; // the first child sees the limit
     SearchResult result = search(0.05, -20000, 20000, true);
     EXPECT_EQ(result.value, 123);
     EXPECT_EQ(result.move, 45);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_TRUE(worker().searchAborted.load());
 }
 
 TEST(AlphaBeta, StopDuringALaterRootMoveGivesTheBestSoFar) {
@@ -157,9 +160,9 @@ TEST(AlphaBeta, StopDuringALaterRootMoveGivesTheBestSoFar) {
     ASSERT_GE(order.size(), 2u);
     engine.maxNode = 2; // root and first child; the second child stops
     SearchResult result = search(0.05, -20000, 20000, true);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_TRUE(worker().searchAborted.load());
     EXPECT_EQ(result.move, order[0]);
-    engine.searchAborted.store(false);
+    worker().searchAborted.store(false);
     engine.stopRequest.store(STOP_NONE);
     EXPECT_EQ(result.value, rootLeafValue(order[0]));
 }
@@ -173,12 +176,12 @@ TEST(AlphaBeta, LeafTurnsProvenScoresIntoDistanceFromTheRoot) {
         "...............", "...............", "...............",
     };
     setUpRoot(fivePoint);
-    engine.searchPly = 3;
+    worker().searchPly = 3;
     SearchResult result = search(0.0, -20000, 20000, false);
     EXPECT_EQ(result.value, 19997);
     EXPECT_EQ(result.move, -1);
-    const TranspositionEntry* entry = tableEntry(engine.positionHash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->value, 19997);
     EXPECT_EQ(entry->bound, BOUND_EXACT);
     EXPECT_EQ(entry->depth, 0);
@@ -193,23 +196,23 @@ TEST(AlphaBeta, LeafTurnsProvenScoresIntoDistanceFromTheRoot) {
         "...............", "...............", "...............",
     };
     setUpRoot(doubleFive);
-    engine.searchPly = 3;
+    worker().searchPly = 3;
     result = search(-0.5, -20000, 20000, false);
     EXPECT_EQ(result.value, -19997);
 }
 
 TEST(AlphaBeta, DeepestPlyIsScoredAsALeafWhateverItsDepth) {
     setUpRoot(quietPosition);
-    engine.searchPly = SNAPSHOT_PLIES;
+    worker().searchPly = SNAPSHOT_PLIES;
     const SearchResult leaf = search(7.0, -20000, 20000, false);
-    EXPECT_EQ(engine.nodeCount, 1);
+    EXPECT_EQ(worker().nodeCount, 1);
     EXPECT_EQ(leaf.move, -1);
-    const TranspositionEntry* entry = tableEntry(engine.positionHash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->depth, 0);
 
     setUpRoot(quietPosition);
-    engine.searchPly = SNAPSHOT_PLIES;
+    worker().searchPly = SNAPSHOT_PLIES;
     EXPECT_EQ(search(0.0, -20000, 20000, false).value, leaf.value);
 }
 
@@ -221,12 +224,12 @@ TEST(AlphaBeta, ImmediateFiveWinsAtTheFirstFiveCell) {
         "...............", "...............", "...............",
     };
     setUpRoot(openFour);
-    engine.searchPly = 2;
+    worker().searchPly = 2;
     SearchResult result = search(1.5, -20000, 20000, false);
     EXPECT_EQ(result.value, 19998);
     EXPECT_EQ(result.move, 7 * 15 + 2);
-    const TranspositionEntry* entry = tableEntry(engine.positionHash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_EXACT);
     EXPECT_EQ(entry->depth, 1);
     EXPECT_EQ(entry->priority, int(10 * engine.moveCount + 1.5));
@@ -242,14 +245,14 @@ TEST(AlphaBeta, UnansweredOpenFourWinsWithoutAStore) {
         "...............", "...............", "...............",
     };
     setUpRoot(openThree);
-    engine.searchPly = 1;
+    worker().searchPly = 1;
     SearchResult result = search(3.0, -20000, 20000, false);
     EXPECT_EQ(result.value, 20000);
     // Both ends make an open four; (7, 7) also lies on white's diagonal
     // through (10, 4), which adds to its key.
     EXPECT_EQ(result.move, 7 * 15 + 7);
-    EXPECT_EQ(tableEntry(engine.positionHash), nullptr);
-    EXPECT_EQ(engine.nodeCount, 1);
+    EXPECT_FALSE(tableEntry(worker().positionHash).has_value());
+    EXPECT_EQ(worker().nodeCount, 1);
 }
 
 TEST(AlphaBeta, OpponentFourLeavesTheBlockAsTheOnlyMove) {
@@ -260,31 +263,31 @@ TEST(AlphaBeta, OpponentFourLeavesTheBlockAsTheOnlyMove) {
         "...............", "...............", "...............",
     };
     setUpRoot(whiteFour);
-    engine.searchPly = 1;
+    worker().searchPly = 1;
     SearchResult result = search(1.0, -20000, 20000, false);
     EXPECT_EQ(result.move, 7 * 15 + 2);
     // One candidate costs a tenth of a ply, so the line runs on well below.
-    EXPECT_GT(engine.selectiveDepth, 2);
+    EXPECT_GT(worker().selectiveDepth, 2);
 }
 
 TEST(AlphaBeta, RootWithOneOrNoAllowedMove) {
     setUpRoot(quietPosition);
-    for (auto& column : engine.rootAllowed) std::fill(std::begin(column), std::end(column), 0);
-    engine.rootAllowed[9][6] = 1;
-    engine.rootAllowedCount = 1;
-    engine.bestResult = {37, -1};
+    for (auto& column : worker().rootAllowed) std::fill(std::begin(column), std::end(column), 0);
+    worker().rootAllowed[9][6] = 1;
+    worker().rootAllowedCount = 1;
+    worker().bestResult = {37, -1};
     SearchResult result = search(1.0, -20000, 20000, true);
     EXPECT_EQ(result.value, 37);
     EXPECT_EQ(result.move, 6 * 15 + 9);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_TRUE(worker().searchAborted.load());
 
     setUpRoot(quietPosition);
-    for (auto& column : engine.rootAllowed) std::fill(std::begin(column), std::end(column), 0);
-    engine.rootAllowedCount = 0;
+    for (auto& column : worker().rootAllowed) std::fill(std::begin(column), std::end(column), 0);
+    worker().rootAllowedCount = 0;
     result = search(1.0, -20000, 20000, true);
     EXPECT_EQ(result.value, -20000);
     EXPECT_EQ(result.move, -1);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_TRUE(worker().searchAborted.load());
 }
 
 TEST(AlphaBeta, ExactEntryEndsTheRootAtOnce) {
@@ -293,33 +296,33 @@ TEST(AlphaBeta, ExactEntryEndsTheRootAtOnce) {
     SearchResult result = search(3.0, -20000, 20000, true);
     EXPECT_EQ(result.value, -77);
     EXPECT_EQ(result.move, 5 * 15 + 5);
-    EXPECT_EQ(engine.nodeCount, 1);
+    EXPECT_EQ(worker().nodeCount, 1);
 }
 
 TEST(AlphaBeta, FailHighStoresALowerBoundWithTheBestValue) {
     setUpRoot(quietPosition);
-    engine.searchPly = 1;
-    const uint64_t hash = engine.positionHash;
+    worker().searchPly = 1;
+    const uint64_t hash = worker().positionHash;
     SearchResult result = search(0.05, -20000, -19000, false);
     EXPECT_GT(result.value, -19000);
     EXPECT_NE(result.move, -1);
-    const TranspositionEntry* entry = tableEntry(hash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(hash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_LOWER);
     EXPECT_EQ(entry->value, result.value);
     EXPECT_EQ(entry->move, result.move);
-    EXPECT_EQ(engine.nodeCount, 2); // the first move cut off
+    EXPECT_EQ(worker().nodeCount, 2); // the first move cut off
 }
 
 TEST(AlphaBeta, FailLowStoresAnUpperBoundWithoutAMove) {
     setUpRoot(quietPosition);
-    engine.searchPly = 1;
-    const uint64_t hash = engine.positionHash;
+    worker().searchPly = 1;
+    const uint64_t hash = worker().positionHash;
     SearchResult result = search(0.05, 14000, 14500, false);
     EXPECT_LT(result.value, 14000);
     EXPECT_EQ(result.move, -1);
-    const TranspositionEntry* entry = tableEntry(hash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(hash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_UPPER);
     EXPECT_EQ(entry->value, result.value);
     EXPECT_EQ(entry->move, -1);
@@ -336,14 +339,14 @@ TEST(AlphaBeta, ExactValueMatchesTheBestLeafOfTheRootMoves) {
     }
     EXPECT_EQ(result.value, best);
     EXPECT_EQ(result.move, bestMove);
-    const TranspositionEntry* entry = tableEntry(engine.positionHash);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_EXACT);
 }
 
 TEST(AlphaBeta, MultiBestKeepsTheThreeBestRootMovesInOrder) {
     setUpRoot(quietPosition, Rule::Free, 3);
-    engine.iteration = 4;
+    worker().iteration = 4;
     const std::vector<int> order = rootMoveOrder();
     ASSERT_GT(order.size(), 5u);
     SearchResult result = search(0.05, -20000, 20000, true);
@@ -357,7 +360,7 @@ TEST(AlphaBeta, MultiBestKeepsTheThreeBestRootMovesInOrder) {
     }
     std::sort(values.rbegin(), values.rend());
     for (int i = 0; i < 3; ++i) {
-        const RootBestEntry& entry = engine.rootBestList[i];
+        const RootBestEntry& entry = worker().rootBestList[i];
         EXPECT_EQ(entry.value, values[i]) << "entry " << i;
         EXPECT_EQ(entry.iteration, 4);
         auto it = std::find_if(byMove.begin(), byMove.end(),
@@ -365,32 +368,32 @@ TEST(AlphaBeta, MultiBestKeepsTheThreeBestRootMovesInOrder) {
         ASSERT_NE(it, byMove.end());
         EXPECT_EQ(it->second, entry.value);
     }
-    EXPECT_NE(engine.rootBestList[0].move, engine.rootBestList[1].move);
-    EXPECT_NE(engine.rootBestList[1].move, engine.rootBestList[2].move);
+    EXPECT_NE(worker().rootBestList[0].move, worker().rootBestList[1].move);
+    EXPECT_NE(worker().rootBestList[1].move, worker().rootBestList[2].move);
     EXPECT_EQ(result.value, values[0]);
 
     // A new iteration restamps the entries it sets again.
     test::freshGame();
-    engine.positionHash = windowHash();
-    engine.iteration = 5;
+    worker().positionHash = windowHash();
+    worker().iteration = 5;
     search(0.05, -20000, 20000, true);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(engine.rootBestList[i].value, values[i]);
-        EXPECT_EQ(engine.rootBestList[i].iteration, 5);
+        EXPECT_EQ(worker().rootBestList[i].value, values[i]);
+        EXPECT_EQ(worker().rootBestList[i].iteration, 5);
     }
 }
 
 TEST(AlphaBeta, DeeperSearchIsDeterministic) {
     setUpRoot(quietPosition);
     SearchResult first = search(3.0, -20000, 20000, true);
-    const int64_t nodes = engine.nodeCount;
+    const int64_t nodes = worker().nodeCount;
     setUpRoot(quietPosition);
     SearchResult second = search(3.0, -20000, 20000, true);
     EXPECT_EQ(first.value, second.value);
     EXPECT_EQ(first.move, second.move);
-    EXPECT_EQ(engine.nodeCount, nodes);
+    EXPECT_EQ(worker().nodeCount, nodes);
     EXPECT_NE(first.move, -1);
-    EXPECT_EQ(engine.windowBoard[first.move % 15][first.move / 15], EMPTY);
+    EXPECT_EQ(worker().windowBoard[first.move % 15][first.move / 15], EMPTY);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,10 +406,10 @@ struct BoardState {
 
 BoardState captureBoard() {
     BoardState s;
-    std::memcpy(s.board, engine.windowBoard, sizeof(s.board));
-    s.stones = engine.windowStones;
-    s.ply = engine.searchPly;
-    s.hash = engine.positionHash;
+    std::memcpy(s.board, worker().windowBoard, sizeof(s.board));
+    s.stones = worker().windowStones;
+    s.ply = worker().searchPly;
+    s.hash = worker().positionHash;
     return s;
 }
 
@@ -427,7 +430,7 @@ TEST(AlphaBeta, BoardHashAndPlyAreRestoredOnEveryReturn) {
         test::prepareRootSearch(round % 5 == 0 ? 2 : 0);
         engine.maxNode = 1 + int64_t(rng() % 4000);
         const BoardState before = captureBoard();
-        const AnalysisState analysisBefore = engine.analysis;
+        const AnalysisState analysisBefore = worker().analysis;
         const double depth = 1 + int(rng() % 4);
         search(depth, -20000, 20000, true);
         const BoardState after = captureBoard();
@@ -437,19 +440,19 @@ TEST(AlphaBeta, BoardHashAndPlyAreRestoredOnEveryReturn) {
         EXPECT_EQ(after.ply, 0);
         EXPECT_EQ(after.hash, before.hash);
         EXPECT_EQ(after.hash, windowHash());
-        EXPECT_LE(engine.nodeCount, engine.maxNode);
+        EXPECT_LE(worker().nodeCount, engine.maxNode);
         // A search that ran to its end hands back the analysis it was given.
-        if (!engine.searchAborted.load()) {
+        if (!worker().searchAborted.load()) {
             ++completed;
-            EXPECT_EQ(std::memcmp(&analysisBefore, &engine.analysis, sizeof(AnalysisState)), 0);
+            EXPECT_EQ(std::memcmp(&analysisBefore, &worker().analysis, sizeof(AnalysisState)), 0);
         }
 
         // An interior node below the root, in a narrow window.
         engine.stopRequest.store(STOP_NONE);
-        engine.searchAborted.store(false);
-        engine.nodeLimitHit = 0;
-        engine.nodeCount = 0;
-        engine.searchPly = 5;
+        worker().searchAborted.store(false);
+        worker().nodeLimitHit = 0;
+        worker().nodeCount = 0;
+        worker().searchPly = 5;
         const BoardState inner = captureBoard();
         search(depth, -50, 50, false, int(rng() % 15));
         const BoardState innerAfter = captureBoard();

@@ -33,7 +33,7 @@ std::vector<bool> plainMarks(int n) {
     std::vector<bool> marked(MAX_CELLS, false);
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y) {
-            if (engine.windowBoard[x][y] == EMPTY) continue;
+            if (worker().windowBoard[x][y] == EMPTY) continue;
             for (int dx = -3; dx <= 3; ++dx)
                 for (int dy = -3; dy <= 3; ++dy) {
                     const bool nearBlock = std::max(std::abs(dx), std::abs(dy)) <= 2;
@@ -58,7 +58,7 @@ void plainThreeBlocks(int cell, int mover, int n, std::vector<int>& score,
         for (int p = 0; p < n; ++p) {
             const WindowPoint point = pointOnLine(view, x, y, p, n);
             if (inside(point.x, point.y, n))
-                line.cell[p + 2] = engine.windowBoard[point.x][point.y];
+                line.cell[p + 2] = worker().windowBoard[point.x][point.y];
         }
         const int pos = linePlace(view, x, y, n).pos;
         int stone;
@@ -82,10 +82,10 @@ void plainThreeBlocks(int cell, int mover, int n, std::vector<int>& score,
 }
 
 PlainCandidates plainGenerate(int hashMove, bool isRoot) {
-    const int n = engine.windowSide;
-    const int mover = engine.windowStones % 2 == 0 ? BLACK : WHITE;
+    const int n = worker().windowSide;
+    const int mover = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     const int own = sideIndex(mover), opp = 1 - own;
-    const AnalysisState& an = engine.analysis;
+    const AnalysisState& an = worker().analysis;
     const std::vector<bool> marked = plainMarks(n);
     std::vector<bool> candidate(MAX_CELLS, false);
     std::vector<int> score(MAX_CELLS, 0), level(MAX_CELLS, 0);
@@ -94,7 +94,7 @@ PlainCandidates plainGenerate(int hashMove, bool isRoot) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const int q = y * n + x;
-            if (!marked[q] || engine.windowBoard[x][y] != EMPTY) continue;
+            if (!marked[q] || worker().windowBoard[x][y] != EMPTY) continue;
             candidate[q] = true;
             score[q] = int(ownComboValue[an.comboCodes[own][x][y]] +
                            oppComboValue[an.comboCodes[opp][x][y]]);
@@ -115,7 +115,7 @@ PlainCandidates plainGenerate(int hashMove, bool isRoot) {
     for (int q = 0; q < n * n; ++q) {
         if (!candidate[q]) continue;
         int s = score[q];
-        if (isRoot && !engine.rootAllowed[q % n][q / n]) s -= 5000;
+        if (isRoot && !worker().rootAllowed[q % n][q / n]) s -= 5000;
         if (threeCell >= 0) s += level[q] < LEVEL_FOUR ? -5000 : 3000;
         if (s < 1) continue;
         if (q != hashMove && s >= 500000) {
@@ -151,18 +151,18 @@ void randomPosition(std::mt19937& rng, int n) {
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
             if (int(rng() % 100) < density) {
-                engine.windowBoard[x][y] = rng() % 2 ? BLACK : WHITE;
+                worker().windowBoard[x][y] = rng() % 2 ? BLACK : WHITE;
                 ++stones;
             }
-    engine.windowStones = stones + int(rng() % 2); // either side to move
+    worker().windowStones = stones + int(rng() % 2); // either side to move
     for (int s = 0; s < 2; ++s)
         for (int x = 0; x < MAX_SIDE; ++x)
             for (int y = 0; y < MAX_SIDE; ++y) {
-                engine.analysis.comboCodes[s][x][y] = randomCode(rng);
-                engine.analysis.threatLevels[s][x][y] = randomLevel(rng);
+                worker().analysis.comboCodes[s][x][y] = randomCode(rng);
+                worker().analysis.threatLevels[s][x][y] = randomLevel(rng);
             }
     for (int x = 0; x < MAX_SIDE; ++x)
-        for (int y = 0; y < MAX_SIDE; ++y) engine.rootAllowed[x][y] = rng() % 4 != 0;
+        for (int y = 0; y < MAX_SIDE; ++y) worker().rootAllowed[x][y] = rng() % 4 != 0;
 }
 
 // A quiet analysis (no level anywhere, no five code) and three stones of the
@@ -172,10 +172,10 @@ void plantThree(std::mt19937& rng, int n) {
     for (int s = 0; s < 2; ++s)
         for (int x = 0; x < MAX_SIDE; ++x)
             for (int y = 0; y < MAX_SIDE; ++y) {
-                engine.analysis.comboCodes[s][x][y] = int(rng() % 40);
-                engine.analysis.threatLevels[s][x][y] = LEVEL_NONE;
+                worker().analysis.comboCodes[s][x][y] = int(rng() % 40);
+                worker().analysis.threatLevels[s][x][y] = LEVEL_NONE;
             }
-    const int opponent = engine.windowStones % 2 == 0 ? WHITE : BLACK;
+    const int opponent = worker().windowStones % 2 == 0 ? WHITE : BLACK;
     constexpr int dirs[4][2] = {{0, 1}, {1, 0}, {-1, 1}, {1, 1}};
     const int dx = dirs[rng() % 4][0], dy = dirs[rng() % 4][1];
     const int x0 = 2 + int(rng() % (n - 4)), y0 = 2 + int(rng() % (n - 4));
@@ -184,11 +184,11 @@ void plantThree(std::mt19937& rng, int n) {
         const int x = x0 + k * dx, y = y0 + k * dy;
         if (!inside(x, y, n)) continue;
         const bool stone = k >= 0 && k < 4 && k != gap && (gap != 3 || k < 3);
-        engine.windowBoard[x][y] = stone ? opponent : EMPTY;
+        worker().windowBoard[x][y] = stone ? opponent : EMPTY;
     }
     const int ex = x0 - dx, ey = y0 - dy;
     if (inside(ex, ey, n))
-        engine.analysis.threatLevels[sideIndex(opponent)][ex][ey] = LEVEL_OPEN_FOUR;
+        worker().analysis.threatLevels[sideIndex(opponent)][ex][ey] = LEVEL_OPEN_FOUR;
 }
 
 TEST(CandidatesCrossCheck, GenerationMatchesThePlainRules) {

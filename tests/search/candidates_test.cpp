@@ -27,7 +27,7 @@ PaddedLine lineFrom(const std::string& text) {
         char c = text[k];
         line.cell[k + 2] = c == 'X' ? BLACK : c == 'O' ? WHITE : c == '#' ? OFF_BOARD : EMPTY;
     }
-    engine.windowSide = int(text.size());
+    worker().windowSide = int(text.size());
     return line;
 }
 
@@ -112,14 +112,14 @@ void plainAnalysis() {
     for (int s = 0; s < 2; ++s)
         for (int x = 0; x < MAX_SIDE; ++x)
             for (int y = 0; y < MAX_SIDE; ++y) {
-                engine.analysis.comboCodes[s][x][y] = 1;
-                engine.analysis.threatLevels[s][x][y] = LEVEL_NONE;
+                worker().analysis.comboCodes[s][x][y] = 1;
+                worker().analysis.threatLevels[s][x][y] = LEVEL_NONE;
             }
 }
 
 void setPoint(int side, int x, int y, int code, int level) {
-    engine.analysis.comboCodes[side][x][y] = code;
-    engine.analysis.threatLevels[side][x][y] = level;
+    worker().analysis.comboCodes[side][x][y] = code;
+    worker().analysis.threatLevels[side][x][y] = level;
 }
 
 std::vector<int> listMoves(const NodeMoves& node) {
@@ -178,7 +178,7 @@ TEST(Candidates, OnlyMarkedEmptyCellsWithAPositiveScoreInWindowOrder) {
     plainAnalysis();
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 10; ++y) setPoint(WHITE_SIDE, x, y, 4, LEVEL_NONE); // white to move
-    engine.windowStones = 1;
+    worker().windowStones = 1;
     NodeMoves node;
     generateCandidates(node, -1, false);
     // Distance 1 and 2 around (4, 4) and the eight cells three away on its lines.
@@ -346,8 +346,8 @@ TEST(Candidates, RootPenalisesCellsOutsideTheAllowedSet) {
         for (int y = 0; y < 9; ++y) setPoint(BLACK_SIDE, x, y, 4, LEVEL_NONE);
     setPoint(BLACK_SIDE, 2, 2, 67, LEVEL_FOUR); // 6000: survives the penalty
     setPoint(BLACK_SIDE, 6, 6, 66, LEVEL_FOUR); // 4000: does not
-    for (auto& column : engine.rootAllowed) std::fill(std::begin(column), std::end(column), 0);
-    engine.rootAllowed[4][3] = 1;
+    for (auto& column : worker().rootAllowed) std::fill(std::begin(column), std::end(column), 0);
+    worker().rootAllowed[4][3] = 1;
     NodeMoves node;
     generateCandidates(node, -1, true);
     EXPECT_EQ(listMoves(node), (std::vector<int>{2 * 9 + 2, 3 * 9 + 4}));
@@ -436,8 +436,8 @@ TEST(Selection, OpennessCountsFreeCellsInEightDirections) {
     EXPECT_EQ(selectionOrder(tie), (std::vector<int>{open, mirror}));
 
     // Own stones do not close a direction, opponent stones do.
-    engine.windowBoard[8][7] = BLACK;
-    engine.windowBoard[6][7] = WHITE;
+    worker().windowBoard[8][7] = BLACK;
+    worker().windowBoard[6][7] = WHITE;
     NodeMoves mixed = listOf({{mirror, 0}, {open, 0}});
     selectCandidate(mixed, 0);
     EXPECT_EQ(mixed.openness[open], 33 - 4);
@@ -452,7 +452,8 @@ int plainOpenness(int x, int y, int mover, int n) {
             if (dx == 0 && dy == 0) continue;
             for (int step = 1; step <= 4; ++step) {
                 const int cx = x + step * dx, cy = y + step * dy;
-                if (cx < 0 || cy < 0 || cx >= n || cy >= n || engine.windowBoard[cx][cy] == -mover)
+                if (cx < 0 || cy < 0 || cx >= n || cy >= n ||
+                    worker().windowBoard[cx][cy] == -mover)
                     break;
                 ++open;
             }
@@ -469,7 +470,7 @@ TEST(Selection, OpennessMatchesTheCellByCellWalk) {
             for (int x = 0; x < n; ++x)
                 for (int y = 0; y < n; ++y)
                     if (int(random() % 100) < density)
-                        engine.windowBoard[x][y] = random() % 2 ? BLACK : WHITE;
+                        worker().windowBoard[x][y] = random() % 2 ? BLACK : WHITE;
             for (int mover : {BLACK, WHITE}) {
                 NodeMoves node = listOf({});
                 node.mover = mover;
@@ -511,7 +512,7 @@ class EdgePenalty : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(EdgePenalty, ByEdgeDistanceAndCrowding) {
     const EdgeCase& c = GetParam();
     test::setWindow(c.rows);
-    ASSERT_NE(engine.windowBoard[c.x][c.y], EMPTY);
+    ASSERT_NE(worker().windowBoard[c.x][c.y], EMPTY);
     EXPECT_EQ(rootEdgePenalty(c.x, c.y), c.penalty);
 }
 

@@ -30,17 +30,17 @@ void freshTable() {
 }
 
 TranspositionBucket& bucketAt(uint64_t hash) {
-    return engine.transpositionTable[hash & TABLE_BUCKET_MASK];
+    return engine.transpositionTable[bucketIndex(hash)];
 }
 
 // Stores at `hash` by way of positionHash, as the search does.
 void storeAt(uint64_t hash, int value, int move, int bound, int depth, int priority) {
-    engine.positionHash = hash;
+    worker().positionHash = hash;
     storeEntry(value, move, bound, depth, priority);
 }
 
 ProbeOutcome probeAt(uint64_t hash, int depth, int alpha, int& beta, bool isRoot) {
-    engine.positionHash = hash;
+    worker().positionHash = hash;
     return probeTable(depth, alpha, beta, isRoot);
 }
 
@@ -78,8 +78,8 @@ TEST(Hashing, NewGameEmptiesEveryEntryStoredBefore) {
         ProbeOutcome outcome = probeAt(hash, 0, -20000, beta, false);
         EXPECT_FALSE(outcome.cutoff);
         EXPECT_EQ(outcome.hashMove, -1);
-        for (const TranspositionEntry& stored : bucketAt(hash).entry) {
-            const TranspositionEntry entry = liveEntry(stored);
+        for (const StoredEntry& stored : bucketAt(hash).entry) {
+            const TranspositionEntry entry = liveEntry(readEntry(stored));
             EXPECT_EQ(entry.key, 0u);
             EXPECT_EQ(entry.bound, BOUND_EMPTY);
             EXPECT_EQ(entry.priority, 0);
@@ -108,8 +108,9 @@ TEST(Hashing, EntriesOfEarlierGamesStayEmptyThroughEveryAge) {
         // low-priority store of another position takes entry 0.
         const uint64_t sameBucket = everyGame + TABLE_BUCKETS * uint64_t(game);
         storeAt(sameBucket, 10, 3, BOUND_LOWER, 1, 1);
-        EXPECT_EQ(liveEntry(bucketAt(everyGame).entry[0]).key, sameBucket) << "game " << game;
-        EXPECT_EQ(liveEntry(bucketAt(everyGame).entry[1]).key, 0u) << "game " << game;
+        EXPECT_EQ(liveEntry(readEntry(bucketAt(everyGame).entry[0])).key, sameBucket)
+            << "game " << game;
+        EXPECT_EQ(liveEntry(readEntry(bucketAt(everyGame).entry[1])).key, 0u) << "game " << game;
         beta = 20000;
         EXPECT_EQ(probeAt(sameBucket, 0, -20000, beta, false).hashMove, 3) << "game " << game;
         storeAt(everyGame, 300, 9, BOUND_EXACT, 20, 900);
@@ -205,18 +206,18 @@ TEST(Hashing, PriorityDecidesWhichEntryIsReplaced) {
     const uint64_t hash = 0x4242ull;
     TranspositionBucket& bucket = bucketAt(hash);
     storeAt(hash, 1, 1, BOUND_EXACT, 2, 4010);
-    EXPECT_EQ(bucket.entry[0].move, 1);
+    EXPECT_EQ(readEntry(bucket.entry[0]).move, 1);
 
     storeAt(hash, 2, 2, BOUND_EXACT, 2, 4009);
-    EXPECT_EQ(bucket.entry[0].move, 1);
-    EXPECT_EQ(bucket.entry[1].move, 2);
+    EXPECT_EQ(readEntry(bucket.entry[0]).move, 1);
+    EXPECT_EQ(readEntry(bucket.entry[1]).move, 2);
 
     storeAt(hash, 3, 3, BOUND_EXACT, 2, 4010);
-    EXPECT_EQ(bucket.entry[0].move, 3);
-    EXPECT_EQ(bucket.entry[1].move, 2);
+    EXPECT_EQ(readEntry(bucket.entry[0]).move, 3);
+    EXPECT_EQ(readEntry(bucket.entry[1]).move, 2);
 
     storeAt(hash, 4, 4, BOUND_LOWER, 7, 4011);
-    const TranspositionEntry& entry = bucket.entry[0];
+    const TranspositionEntry entry = readEntry(bucket.entry[0]);
     EXPECT_EQ(entry.key, hash);
     EXPECT_EQ(entry.value, 4);
     EXPECT_EQ(entry.bound, BOUND_LOWER);
@@ -229,11 +230,13 @@ TEST(Hashing, EmptyFirstEntryIsAlwaysTheTarget) {
     freshTable();
     const uint64_t hash = 0x4343ull;
     TranspositionBucket& bucket = bucketAt(hash);
-    bucket.entry[0].priority = 60000; // a priority left in an entry never written
+    TranspositionEntry unwritten{};
+    unwritten.priority = 60000; // a priority left in an entry never written
+    writeEntry(bucket.entry[0], unwritten);
     storeAt(hash, -20001, -1, BOUND_EXACT, 11, 0);
-    EXPECT_EQ(bucket.entry[0].value, -20001);
-    EXPECT_EQ(bucket.entry[0].priority, 0);
-    EXPECT_EQ(bucket.entry[1].bound, BOUND_EMPTY);
+    EXPECT_EQ(readEntry(bucket.entry[0]).value, -20001);
+    EXPECT_EQ(readEntry(bucket.entry[0]).priority, 0);
+    EXPECT_EQ(readEntry(bucket.entry[1]).bound, BOUND_EMPTY);
 }
 
 TEST(Hashing, NothingIsStoredWhileAStopIsRequested) {
@@ -243,8 +246,8 @@ TEST(Hashing, NothingIsStoredWhileAStopIsRequested) {
         engine.stopRequest.store(stop, std::memory_order_relaxed);
         storeAt(hash, 5, 5, BOUND_EXACT, 3, 30);
         engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-        EXPECT_EQ(bucketAt(hash).entry[0].bound, BOUND_EMPTY);
-        EXPECT_EQ(bucketAt(hash).entry[0].key, 0u);
+        EXPECT_EQ(readEntry(bucketAt(hash).entry[0]).bound, BOUND_EMPTY);
+        EXPECT_EQ(readEntry(bucketAt(hash).entry[0]).key, 0u);
     }
 }
 
@@ -277,17 +280,17 @@ TEST(Hashing, PlacingAndRemovingAStoneRestoresTheHash) {
         ".....",
         ".....",
     });
-    engine.positionHash = windowHash();
-    const uint64_t before = engine.positionHash;
-    const int index = 3 * 5 + 2, parity = engine.windowStones % 2; // black to move
-    engine.positionHash ^= stoneKey(index, parity);
-    engine.windowBoard[2][3] = BLACK;
-    ++engine.windowStones;
-    EXPECT_EQ(engine.positionHash, windowHash());
-    --engine.windowStones;
-    engine.windowBoard[2][3] = EMPTY;
-    engine.positionHash ^= stoneKey(index, engine.windowStones % 2);
-    EXPECT_EQ(engine.positionHash, before);
+    worker().positionHash = windowHash();
+    const uint64_t before = worker().positionHash;
+    const int index = 3 * 5 + 2, parity = worker().windowStones % 2; // black to move
+    worker().positionHash ^= stoneKey(index, parity);
+    worker().windowBoard[2][3] = BLACK;
+    ++worker().windowStones;
+    EXPECT_EQ(worker().positionHash, windowHash());
+    --worker().windowStones;
+    worker().windowBoard[2][3] = EMPTY;
+    worker().positionHash ^= stoneKey(index, worker().windowStones % 2);
+    EXPECT_EQ(worker().positionHash, before);
 }
 
 } // namespace

@@ -18,18 +18,18 @@ void setRule(Rule rule) {
 void setWindow(const std::vector<std::string>& rows) {
     const int n = int(rows.size());
     if (n < 1 || n > MAX_SIDE) throw std::invalid_argument("window side out of range");
-    engine.windowSide = n;
-    engine.windowStones = 0;
+    worker().windowSide = n;
+    worker().windowStones = 0;
     for (int x = 0; x < MAX_SIDE; ++x)
-        for (int y = 0; y < MAX_SIDE; ++y) engine.windowBoard[x][y] = 0;
+        for (int y = 0; y < MAX_SIDE; ++y) worker().windowBoard[x][y] = 0;
     for (int y = 0; y < n; ++y) {
         if (int(rows[y].size()) != n) throw std::invalid_argument("row length differs from side");
         for (int x = 0; x < n; ++x) {
             char c = rows[y][x];
             int v = c == 'X' ? BLACK : c == 'O' ? WHITE : EMPTY;
             if (v == EMPTY && c != '.' && c != '+') throw std::invalid_argument("bad cell");
-            engine.windowBoard[x][y] = v;
-            if (v != EMPTY) ++engine.windowStones;
+            worker().windowBoard[x][y] = v;
+            if (v != EMPTY) ++worker().windowStones;
         }
     }
 }
@@ -39,11 +39,11 @@ void setEmptyWindow(int n) {
 }
 
 std::vector<std::string> windowRows() {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     std::vector<std::string> rows(n, std::string(n, '.'));
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int v = engine.windowBoard[x][y];
+            int v = worker().windowBoard[x][y];
             rows[y][x] = v == BLACK ? 'X' : v == WHITE ? 'O' : '.';
         }
     return rows;

@@ -10,11 +10,11 @@ void placeRandomStones(std::mt19937& rng, int n, int stones, int lo, int hi) {
     std::uniform_int_distribution<int> cell(lo, hi);
     for (int placed = 0; placed < stones;) {
         const int x = cell(rng), y = cell(rng);
-        if (engine.windowBoard[x][y] != EMPTY) continue;
-        engine.windowBoard[x][y] = placed % 2 == 0 ? BLACK : WHITE;
+        if (worker().windowBoard[x][y] != EMPTY) continue;
+        worker().windowBoard[x][y] = placed % 2 == 0 ? BLACK : WHITE;
         ++placed;
     }
-    engine.windowStones = stones;
+    worker().windowStones = stones;
 }
 
 } // namespace kestrelon::test

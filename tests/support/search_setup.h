@@ -21,12 +21,12 @@ namespace kestrelon::test {
 // would find them.
 inline void prepareRootSearch(int k = 0) {
     invalidateAnalysis();
-    engine.moveCount = engine.windowStones;
+    engine.moveCount = worker().windowStones;
     engine.maxNode = 0;
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
     engine.multiBestCount = std::min(k, ROOT_BEST_CAPACITY);
     resetSearchCounters(MOVE_MAX_ITERATIONS, ROOT_WIDTH_REFERENCE, 1, 1);
-    prepareRoot(engine.windowStones % 2 == 0 ? BLACK : WHITE, false);
+    prepareRoot(worker().windowStones % 2 == 0 ? BLACK : WHITE, false);
 }
 
 // Keys and table as at the start of the process's first game.

@@ -16,21 +16,21 @@ inline void prepareThreatSearch(Rule rule, const std::vector<std::string>& rows)
     setWindow(rows);
     engine.computeVcf = 1;
     engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-    engine.searchAborted.store(false, std::memory_order_relaxed);
+    worker().searchAborted.store(false, std::memory_order_relaxed);
 }
 
 // The code of window point (x, y) on the current window.
 inline int pointCode(int x, int y) {
-    return y * engine.windowSide + x;
+    return y * worker().windowSide + x;
 }
 
 // True when vcfLines shows exactly the window board (the cells a line board of
 // this side uses; the rest is left as it was).
 inline bool vcfLinesShowWindow() {
     LineBoard expected;
-    std::memcpy(&expected, &engine.vcfLines, sizeof expected);
+    std::memcpy(&expected, &worker().vcfLines, sizeof expected);
     buildLineBoard(expected);
-    return std::memcmp(&expected, &engine.vcfLines, sizeof expected) == 0;
+    return std::memcmp(&expected, &worker().vcfLines, sizeof expected) == 0;
 }
 
 } // namespace kestrelon::test

@@ -39,16 +39,16 @@ void setPosition(Rule rule, const std::vector<std::string>& rows) {
 // the chooser's draw is then 41.
 int fallbackOnFreshThread() {
     const std::vector<std::string> before = test::windowRows();
-    const int stones = engine.windowStones;
+    const int stones = worker().windowStones;
     int move = -2;
     std::thread([&] { move = fallbackMove(); }).join();
     EXPECT_EQ(test::windowRows(), before);
-    EXPECT_EQ(engine.windowStones, stones);
+    EXPECT_EQ(worker().windowStones, stones);
     return move;
 }
 
 int indexOf(int x, int y) {
-    return y * engine.windowSide + x;
+    return y * worker().windowSide + x;
 }
 
 TEST(FallbackMove, EmptyWindowTakesTheCentre) {
@@ -68,7 +68,7 @@ const std::vector<Stone> bothHaveFours = {
 TEST(FallbackMove, OwnFiveBeatsEverything) {
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
         setPosition(rule, 15, bothHaveFours);
-        ASSERT_EQ(engine.windowStones % 2, 0);
+        ASSERT_EQ(worker().windowStones % 2, 0);
         EXPECT_EQ(fallbackOnFreshThread(), indexOf(7, 4));
     }
 }
@@ -82,7 +82,7 @@ TEST(FallbackMove, BlocksTheOpponentsSingleFivePoint) {
     };
     for (Rule rule : {Rule::Free, Rule::Exact, Rule::Renju}) {
         setPosition(rule, 15, stones);
-        ASSERT_EQ(engine.windowStones % 2, 0);
+        ASSERT_EQ(worker().windowStones % 2, 0);
         EXPECT_EQ(fallbackOnFreshThread(), indexOf(7, 10));
         EXPECT_GE(fallbackScore(7, 10, BLACK), 5 * 50000);
     }
@@ -114,7 +114,7 @@ TEST(FallbackMove, RenjuNeverChoosesABlackDoubleFour) {
         {0, 0, 'O'}, {0, 2, 'O'}, {2, 0, 'O'}, {14, 14, 'O'}, {14, 12, 'O'}, {12, 14, 'O'},
     };
     setPosition(Rule::Free, 15, stones);
-    ASSERT_EQ(engine.windowStones % 2, 0);
+    ASSERT_EQ(worker().windowStones % 2, 0);
     EXPECT_EQ(fallbackOnFreshThread(), indexOf(7, 7));
 
     setPosition(Rule::Renju, 15, stones);
@@ -135,7 +135,7 @@ TEST(FallbackMove, NoPointScoringZeroOrMoreGivesTheFirstEmptyOrNone) {
         "XX.XXX", "OOXOOO", "XOOXOX", "OXOOXO", "OXXOXO", "XXX.XX",
     };
     setPosition(Rule::Renju, overlinesOnly);
-    ASSERT_EQ(engine.windowStones % 2, 0);
+    ASSERT_EQ(worker().windowStones % 2, 0);
     EXPECT_EQ(fallbackOnFreshThread(), 2);
     EXPECT_LT(fallbackScore(2, 0, BLACK), 0);
     EXPECT_LT(fallbackScore(3, 5, BLACK), 0);

@@ -14,9 +14,9 @@ using test::Rule;
 
 // Junk in the marks, to see the filter start from a clean slate.
 void spoilMarks() {
-    for (auto& column : engine.rootAllowed)
+    for (auto& column : worker().rootAllowed)
         for (int& cell : column) cell = 1;
-    engine.rootAllowedCount = 999;
+    worker().rootAllowedCount = 999;
 }
 
 // Runs the filter for the side to move the way the driver asks, and checks
@@ -24,17 +24,17 @@ void spoilMarks() {
 void runFilter(int s) {
     const bool threatened = vcfSearch(true, -s, 7).isWin();
     const auto before = test::windowRows();
-    const int stones = engine.windowStones;
+    const int stones = worker().windowStones;
     rootDefenceFilter(s, threatened);
     EXPECT_EQ(test::windowRows(), before);
-    EXPECT_EQ(engine.windowStones, stones);
+    EXPECT_EQ(worker().windowStones, stones);
 }
 
 std::vector<int> allowedPoints() {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     std::vector<int> points;
     for (int j = 0; j < n * n; ++j)
-        if (engine.rootAllowed[j % n][j / n]) points.push_back(j);
+        if (worker().rootAllowed[j % n][j / n]) points.push_back(j);
     return points;
 }
 
@@ -45,11 +45,11 @@ TEST(RootDefence, WithoutAThreatEveryEmptyPointIsAllowed) {
                                ".........", ".........", ".........", "........."});
     spoilMarks();
     runFilter(BLACK);
-    EXPECT_EQ(engine.rootAllowedCount, 81 - 4);
+    EXPECT_EQ(worker().rootAllowedCount, 81 - 4);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
-            EXPECT_EQ(engine.rootAllowed[x][y], engine.windowBoard[x][y] == EMPTY ? 1 : 0);
-    for (int x = 9; x < MAX_SIDE; ++x) EXPECT_EQ(engine.rootAllowed[x][0], 0);
+            EXPECT_EQ(worker().rootAllowed[x][y], worker().windowBoard[x][y] == EMPTY ? 1 : 0);
+    for (int x = 9; x < MAX_SIDE; ++x) EXPECT_EQ(worker().rootAllowed[x][0], 0);
 }
 
 TEST(RootDefence, AnOpenFourOfTheOpponentLeavesNoMove) {
@@ -59,7 +59,7 @@ TEST(RootDefence, AnOpenFourOfTheOpponentLeavesNoMove) {
                                ".........", "..OOOO...", ".........", "X........"});
     spoilMarks();
     runFilter(BLACK);
-    EXPECT_EQ(engine.rootAllowedCount, 0);
+    EXPECT_EQ(worker().rootAllowedCount, 0);
     EXPECT_TRUE(allowedPoints().empty());
 }
 
@@ -71,7 +71,7 @@ TEST(RootDefence, ASingleFivePointIsTheOnlyDefence) {
                                "....O....", ".........", "O........", "........O"});
     spoilMarks();
     runFilter(WHITE);
-    EXPECT_EQ(engine.rootAllowedCount, 1);
+    EXPECT_EQ(worker().rootAllowedCount, 1);
     EXPECT_EQ(allowedPoints(), std::vector<int>{test::pointCode(6, 2)});
 }
 
@@ -82,10 +82,10 @@ TEST(RootDefence, AStopLeavesTheRemainingPointsAllowed) {
     engine.stopRequest.store(STOP_ASKED);
     spoilMarks();
     rootDefenceFilter(BLACK, true);
-    EXPECT_EQ(engine.rootAllowedCount, 81 - 8);
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_EQ(worker().rootAllowedCount, 81 - 8);
+    EXPECT_TRUE(worker().searchAborted.load());
     engine.stopRequest.store(STOP_NONE);
-    engine.searchAborted.store(false);
+    worker().searchAborted.store(false);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ std::vector<VcfProblem> loadProblems() {
 constexpr int REACH = 5;
 
 bool makesFourFor(int side, int index) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     LineBoard board;
     buildLineBoard(board);
     setLineStone(board, index % n, index / n, side, n);

@@ -51,7 +51,7 @@ TEST(VcfLines, FivePointsFromMasksMatchTheLineScan) {
         test::setRule(rule);
         for (int round = 0; round < 20000; ++round) {
             const int n = 5 + int(rng() % 16);
-            engine.windowSide = n;
+            worker().windowSide = n;
             const RandomLine r = randomLine(rng, n);
             for (int p = 0; p < n; ++p) {
                 const int v = r.line.cell[p + 2];
@@ -74,7 +74,7 @@ TEST(VcfLines, OpenFourCellsMatchTheOpenFourTest) {
         test::setRule(rule);
         for (int round = 0; round < 20000; ++round) {
             const int n = 5 + int(rng() % 16);
-            engine.windowSide = n;
+            worker().windowSide = n;
             RandomLine r = randomLine(rng, n);
             for (int v : {BLACK, WHITE}) {
                 const bool strict = engine.exactFiveRule || (engine.renjuRule && v == BLACK);
@@ -117,18 +117,18 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
         for (auto& row : rows)
             for (char& c : row) c = ".XXOO"[rng() % 5];
         test::setWindow(rows);
-        buildLineBoard(engine.vcfLines);
+        buildLineBoard(worker().vcfLines);
         readVcfLineMasks();
         for (int line = 0; line < LINE_RECORDS; ++line) {
             PaddedLine padded;
-            copyLine(engine.vcfLines, line, n, padded);
+            copyLine(worker().vcfLines, line, n, padded);
             // Records past this side's lines hold nothing of the window.
             const int index = line < 40 ? line % 20 : line < 79 ? line - 40 : line - 79;
             const bool used = index <= (line < 40 ? n - 1 : 2 * n - 2);
             uint32_t inside = 0;
             for (int p = 0; used && p < n; ++p)
                 if (padded.cell[p + 2] != OFF_BOARD) inside |= 1u << p;
-            ASSERT_EQ(engine.vcfMasks.inside[line], inside) << "line " << line;
+            ASSERT_EQ(worker().vcfMasks.inside[line], inside) << "line " << line;
             for (int v : {BLACK, WHITE}) {
                 const int i = sideIndex(v);
                 uint32_t stones = 0, fiveStones = 0, fiveMakers = 0, openMakers = 0;
@@ -144,20 +144,20 @@ TEST(VcfLines, ShapeMasksOfAWindowMatchTheirDefinitions) {
                         cell = EMPTY;
                     }
                 }
-                ASSERT_EQ(engine.vcfMasks.stones[i][line], stones) << "line " << line;
-                EXPECT_EQ(engine.vcfMasks.fourStones[i][line] & ~stones, 0u) << "line " << line;
-                expectCovers(engine.vcfMasks.fourStones[i][line], fiveStones, free, line);
-                expectCovers(engine.vcfMasks.fourMakers[i][line], fiveMakers, free, line);
-                EXPECT_EQ(engine.vcfMasks.openFourMakers[i][line], openMakers) << "line " << line;
+                ASSERT_EQ(worker().vcfMasks.stones[i][line], stones) << "line " << line;
+                EXPECT_EQ(worker().vcfMasks.fourStones[i][line] & ~stones, 0u) << "line " << line;
+                expectCovers(worker().vcfMasks.fourStones[i][line], fiveStones, free, line);
+                expectCovers(worker().vcfMasks.fourMakers[i][line], fiveMakers, free, line);
+                EXPECT_EQ(worker().vcfMasks.openFourMakers[i][line], openMakers) << "line " << line;
                 const auto marked = [&](const uint64_t(&lines)[2]) {
                     return (lines[line >> 6] >> (line & 63) & 1) != 0;
                 };
-                EXPECT_EQ(marked(engine.vcfMasks.fourStoneLines[i]),
-                          engine.vcfMasks.fourStones[i][line] != 0);
-                EXPECT_EQ(marked(engine.vcfMasks.fourMakerLines[i]),
-                          engine.vcfMasks.fourMakers[i][line] != 0);
-                EXPECT_EQ(marked(engine.vcfMasks.openFourMakerLines[i]),
-                          engine.vcfMasks.openFourMakers[i][line] != 0);
+                EXPECT_EQ(marked(worker().vcfMasks.fourStoneLines[i]),
+                          worker().vcfMasks.fourStones[i][line] != 0);
+                EXPECT_EQ(marked(worker().vcfMasks.fourMakerLines[i]),
+                          worker().vcfMasks.fourMakers[i][line] != 0);
+                EXPECT_EQ(marked(worker().vcfMasks.openFourMakerLines[i]),
+                          worker().vcfMasks.openFourMakers[i][line] != 0);
             }
         }
     }
@@ -177,15 +177,15 @@ TEST(VcfLines, OnlyPointsThatMayBeForbiddenAreForbidden) {
             for (char& c : row)
                 if (rng() % density == 0) c = rng() % 3 ? 'X' : 'O';
         test::setWindow(rows);
-        buildLineBoard(engine.vcfLines);
+        buildLineBoard(worker().vcfLines);
         readVcfLineMasks();
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y) {
-                if (engine.vcfLines.cell[x][y] != EMPTY) continue;
+                if (worker().vcfLines.cell[x][y] != EMPTY) continue;
                 const bool may = mayBeForbidden(x, y);
-                setLineStone(engine.vcfLines, x, y, BLACK, n);
-                const int kind = forbiddenKind(engine.vcfLines, x, y, n, ruleInForce());
-                setLineStone(engine.vcfLines, x, y, EMPTY, n);
+                setLineStone(worker().vcfLines, x, y, BLACK, n);
+                const int kind = forbiddenKind(worker().vcfLines, x, y, n, ruleInForce());
+                setLineStone(worker().vcfLines, x, y, EMPTY, n);
                 if (kind != 0) {
                     ASSERT_TRUE(may) << "(" << x << "," << y << ") kind " << kind;
                 }

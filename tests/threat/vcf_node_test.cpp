@@ -115,7 +115,7 @@ TEST(OpenFour, OnAPaddedLineOfFiveCells) {
     EXPECT_FALSE(makesOpenFour(board, 0, 1));
     EXPECT_FALSE(makesOpenFour(board, 4, 2));
     PaddedLine line;
-    const int pos = copyLineThrough(board, 1, 2, 2, engine.windowSide, line);
+    const int pos = copyLineThrough(board, 1, 2, 2, worker().windowSide, line);
     EXPECT_FALSE(isOpenFourAt(line, pos));
 }
 

@@ -43,12 +43,12 @@ constexpr int NEIGHBOURS[16][2] = {{-2, -2}, {-1, -1}, {2, 2},  {1, 1}, {-2, 2},
 int refSearch(int isRoot, int side, int depth);
 
 void put(int x, int y, int v) {
-    setLineStone(ref.lines, x, y, v, engine.windowSide);
+    setLineStone(ref.lines, x, y, v, worker().windowSide);
     ref.stones += v == EMPTY ? -1 : 1;
 }
 
 bool qualifies(int x, int y, int side) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     if (ref.lines.cell[x][y] != EMPTY) return false;
     for (const auto& d : NEIGHBOURS) {
         const int nx = x + d[0], ny = y + d[1];
@@ -60,7 +60,7 @@ bool qualifies(int x, int y, int side) {
 // With the attacker's stone at (x, y): the four, its forced block and the
 // search one level deeper.
 bool refFourWins(int side, int f, int x, int y) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int q = fivePointsThrough(ref.lines, x, y);
     if (q == 0 || forbiddenKind(ref.lines, x, y, n, ruleInForce()) != 0) return false;
     const int block = q & 0xFFFF;
@@ -78,11 +78,11 @@ bool refFourWins(int side, int f, int x, int y) {
 
 bool refOpenFour(int x, int y) {
     return makesOpenFour(ref.lines, x, y) &&
-           forbiddenKind(ref.lines, x, y, engine.windowSide, ruleInForce()) == 0;
+           forbiddenKind(ref.lines, x, y, worker().windowSide, ruleInForce()) == 0;
 }
 
 int refNode(int side, int f) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     const int e = fivePoints(ref.lines, side);
     if (e != 0) return e & 0xFFFF;
     const int g = fivePoints(ref.lines, -side);
@@ -125,7 +125,7 @@ std::u16string refKey(const std::u16string& s) {
 }
 
 int refSearch(int isRoot, int side, int depth) {
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     int f = depth;
     if (isRoot) {
         f = depth == 8 ? 5 : std::min(depth, 4);
@@ -158,8 +158,8 @@ int refSearch(int isRoot, int side, int depth) {
 
 std::map<std::u16string, int32_t> engineMemo() {
     std::map<std::u16string, int32_t> memo;
-    for (uint32_t i = 0; i < engine.vcfMemo.size(); ++i)
-        EXPECT_TRUE(memo.emplace(engine.vcfMemo.key(i), engine.vcfMemo.value(i)).second)
+    for (uint32_t i = 0; i < worker().vcfMemo.size(); ++i)
+        EXPECT_TRUE(memo.emplace(worker().vcfMemo.key(i), worker().vcfMemo.value(i)).second)
             << "a key stored twice";
     return memo;
 }
@@ -214,20 +214,20 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
             randomWindow(rng, sides[rng() % 6]);
         engine.computeVcf = 1;
         engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-        engine.searchAborted.store(false, std::memory_order_relaxed);
-        const int n = engine.windowSide;
+        worker().searchAborted.store(false, std::memory_order_relaxed);
+        const int n = worker().windowSide;
         for (int side : {BLACK, WHITE}) {
             const int depth = depths[rng() % 3];
             const int expected = refSearch(1, side, depth);
-            const int stones = engine.windowStones;
+            const int stones = worker().windowStones;
             // The reference answers with the memo's codes.
             const int r = vcfSearch(true, side, depth).memoCode(n);
             ASSERT_EQ(r, expected) << "round " << round << " side " << side << " depth " << depth;
             ASSERT_EQ(engineMemo(), ref.memo) << "round " << round << " side " << side;
-            ASSERT_EQ(engine.vcfComplete, ref.complete) << "round " << round;
-            ASSERT_EQ(engine.windowStones, stones);
+            ASSERT_EQ(worker().vcfComplete, ref.complete) << "round " << round;
+            ASSERT_EQ(worker().windowStones, stones);
             ASSERT_EQ(ref.stones, 0);
-            ASSERT_TRUE(engine.vcfMoveString.empty());
+            ASSERT_TRUE(worker().vcfMoveString.empty());
             ASSERT_TRUE(test::vcfLinesShowWindow());
             wins += r < n * n;
             ++total;
@@ -240,20 +240,20 @@ TEST(VcfReference, RandomPositionsGiveTheSameCodeAndMemo) {
 
 // The masks the node step starts from, against a fresh read of vcfLines.
 void expectMasksReadAfresh() {
-    const VcfLineMasks kept = engine.vcfMasks;
+    const VcfLineMasks kept = worker().vcfMasks;
     readVcfLineMasks();
     const auto same = [](const auto& a, const auto& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
-    EXPECT_TRUE(same(kept.stones, engine.vcfMasks.stones));
-    EXPECT_TRUE(same(kept.inside, engine.vcfMasks.inside));
-    EXPECT_TRUE(same(kept.fourStones, engine.vcfMasks.fourStones));
-    EXPECT_TRUE(same(kept.fourMakers, engine.vcfMasks.fourMakers));
-    EXPECT_TRUE(same(kept.openFourMakers, engine.vcfMasks.openFourMakers));
-    EXPECT_TRUE(same(kept.fourStoneLines, engine.vcfMasks.fourStoneLines));
-    EXPECT_TRUE(same(kept.fourMakerLines, engine.vcfMasks.fourMakerLines));
-    EXPECT_TRUE(same(kept.openFourMakerLines, engine.vcfMasks.openFourMakerLines));
-    EXPECT_TRUE(same(kept.strict, engine.vcfMasks.strict));
+    EXPECT_TRUE(same(kept.stones, worker().vcfMasks.stones));
+    EXPECT_TRUE(same(kept.inside, worker().vcfMasks.inside));
+    EXPECT_TRUE(same(kept.fourStones, worker().vcfMasks.fourStones));
+    EXPECT_TRUE(same(kept.fourMakers, worker().vcfMasks.fourMakers));
+    EXPECT_TRUE(same(kept.openFourMakers, worker().vcfMasks.openFourMakers));
+    EXPECT_TRUE(same(kept.fourStoneLines, worker().vcfMasks.fourStoneLines));
+    EXPECT_TRUE(same(kept.fourMakerLines, worker().vcfMasks.fourMakerLines));
+    EXPECT_TRUE(same(kept.openFourMakerLines, worker().vcfMasks.openFourMakerLines));
+    EXPECT_TRUE(same(kept.strict, worker().vcfMasks.strict));
 }
 
 // Entry calls one after another on windows a few points apart, the way the
@@ -264,12 +264,12 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
     test::setRule(Rule::Renju);
     perturbedCrowdedWindow(rng);
     for (int step = 0; step < 300; ++step) {
-        const int n = engine.windowSide;
+        const int n = worker().windowSide;
         const unsigned roll = rng() % 20;
         if (roll == 0) test::setRule(Rule(rng() % 3));
         if (roll == 1) randomWindow(rng, 9 + int(rng() % 12));
-        if (roll == 2) engine.vcfLines.cell[rng() % n][rng() % n] = 77;
-        if (roll == 3) engine.vcfMasks.stones[0][rng() % n] ^= 1;
+        if (roll == 2) worker().vcfLines.cell[rng() % n][rng() % n] = 77;
+        if (roll == 3) worker().vcfMasks.stones[0][rng() % n] ^= 1;
         if (roll > 3) {
             std::vector<std::string> rows = test::windowRows();
             const int changes = 1 + int(rng() % 3);
@@ -278,11 +278,11 @@ TEST(VcfReference, WindowsAFewPointsApartGiveTheSameCodeAndMemo) {
         }
         engine.computeVcf = 1;
         engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-        engine.searchAborted.store(false, std::memory_order_relaxed);
+        worker().searchAborted.store(false, std::memory_order_relaxed);
         const int side = rng() % 2 ? BLACK : WHITE;
         const int depth = rng() % 2 ? 8 : 7;
         const int expected = refSearch(1, side, depth);
-        ASSERT_EQ(vcfSearch(true, side, depth).memoCode(engine.windowSide), expected)
+        ASSERT_EQ(vcfSearch(true, side, depth).memoCode(worker().windowSide), expected)
             << "step " << step;
         ASSERT_EQ(engineMemo(), ref.memo) << "step " << step;
         ASSERT_TRUE(test::vcfLinesShowWindow()) << "step " << step;
@@ -300,18 +300,18 @@ TEST(VcfReference, ClearedCachesBuildTheRootAfresh) {
     const auto search = [] {
         engine.computeVcf = 1;
         engine.stopRequest.store(STOP_NONE, std::memory_order_relaxed);
-        engine.searchAborted.store(false, std::memory_order_relaxed);
-        return vcfSearch(true, BLACK, 8).memoCode(engine.windowSide);
+        worker().searchAborted.store(false, std::memory_order_relaxed);
+        return vcfSearch(true, BLACK, 8).memoCode(worker().windowSide);
     };
     const int expected = refSearch(1, BLACK, 8);
     ASSERT_EQ(search(), expected);
     ASSERT_TRUE(test::vcfLinesShowWindow());
 
     // Every empty cell of the copy's columns turned into a white stone.
-    const int n = engine.windowSide;
+    const int n = worker().windowSide;
     for (int x = 0; x < n; ++x)
         for (int y = 0; y < n; ++y)
-            if (engine.windowBoard[x][y] == EMPTY) engine.vcfRoot.lines.cell[x][y] = WHITE;
+            if (worker().windowBoard[x][y] == EMPTY) worker().vcfRoot.lines.cell[x][y] = WHITE;
     search();
     ASSERT_FALSE(test::vcfLinesShowWindow()) << "the copy was not used";
 

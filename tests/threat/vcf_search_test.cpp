@@ -31,7 +31,7 @@ struct Expected {
 VcfResult expectedResult(Expected e) {
     if (e.x == NO_WIN) return VcfResult::noWin();
     if (e.x == UNDECIDED) return VcfResult::undecided();
-    return VcfResult::winAt(e.y * engine.windowSide + e.x);
+    return VcfResult::winAt(e.y * worker().windowSide + e.x);
 }
 
 struct VcfCase {
@@ -184,16 +184,16 @@ TEST_P(VcfCases, FindsTheKnownResultAndRestoresTheSearchState) {
     const VcfCase& c = GetParam();
     test::prepareThreatSearch(c.rule, c.rows);
     const Rows before = test::windowRows();
-    const int stones = engine.windowStones;
+    const int stones = worker().windowStones;
 
     const VcfResult r = vcfSearch(true, c.attacker, c.depth);
 
     EXPECT_EQ(r, expectedResult(c.expected));
     EXPECT_EQ(test::windowRows(), before);
-    EXPECT_EQ(engine.windowStones, stones);
-    EXPECT_TRUE(engine.vcfMoveString.empty());
+    EXPECT_EQ(worker().windowStones, stones);
+    EXPECT_TRUE(worker().vcfMoveString.empty());
     EXPECT_TRUE(test::vcfLinesShowWindow());
-    EXPECT_FALSE(engine.searchAborted.load());
+    EXPECT_FALSE(worker().searchAborted.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, VcfCases, ::testing::ValuesIn(VCF_CASES),
@@ -243,9 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VcfSearch, DepthZeroIsUndecidedAndClearsComplete) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "..OXXXX.."));
-    engine.vcfComplete = 1;
+    worker().vcfComplete = 1;
     EXPECT_EQ(vcfSearch(true, BLACK, 0), VcfResult::undecided());
-    EXPECT_EQ(engine.vcfComplete, 0);
+    EXPECT_EQ(worker().vcfComplete, 0);
 }
 
 TEST(VcfSearch, CodesForFifteenAndTwenty) {
@@ -264,22 +264,22 @@ TEST(VcfSearch, CodesForFifteenAndTwenty) {
 // Markers in every field the search owns, to see that an early answer leaves
 // them alone.
 void markThreatState() {
-    engine.vcfLines.cell[0][0] = 77;
-    engine.vcfMoveString = u"ab";
-    engine.vcfComplete = 1;
-    engine.vcfMemo.clear();
+    worker().vcfLines.cell[0][0] = 77;
+    worker().vcfMoveString = u"ab";
+    worker().vcfComplete = 1;
+    worker().vcfMemo.clear();
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"xy", memoHash(u"xy"), inserted)) = 5;
+    worker().vcfMemo.value(worker().vcfMemo.insert(u"xy", memoHash(u"xy"), inserted)) = 5;
 }
 
 void expectThreatStateMarked() {
-    EXPECT_EQ(engine.vcfLines.cell[0][0], 77);
-    EXPECT_EQ(engine.vcfMoveString, u"ab");
-    EXPECT_EQ(engine.vcfComplete, 1);
-    ASSERT_EQ(engine.vcfMemo.size(), 1u);
-    const uint32_t slot = engine.vcfMemo.find(u"xy", memoHash(u"xy"));
+    EXPECT_EQ(worker().vcfLines.cell[0][0], 77);
+    EXPECT_EQ(worker().vcfMoveString, u"ab");
+    EXPECT_EQ(worker().vcfComplete, 1);
+    ASSERT_EQ(worker().vcfMemo.size(), 1u);
+    const uint32_t slot = worker().vcfMemo.find(u"xy", memoHash(u"xy"));
     ASSERT_NE(slot, VcfMemo::NONE);
-    EXPECT_EQ(engine.vcfMemo.value(slot), 5);
+    EXPECT_EQ(worker().vcfMemo.value(slot), 5);
 }
 
 TEST(VcfSearch, SwitchedOffAnswersUndecidedWithoutTouchingState) {
@@ -291,7 +291,7 @@ TEST(VcfSearch, SwitchedOffAnswersUndecidedWithoutTouchingState) {
     EXPECT_EQ(vcfSearch(false, BLACK, 3), VcfResult::undecided());
     expectThreatStateMarked();
     // Off comes before the stop test: the stop is not recorded.
-    EXPECT_FALSE(engine.searchAborted.load());
+    EXPECT_FALSE(worker().searchAborted.load());
     engine.stopRequest.store(STOP_NONE);
     engine.computeVcf = 1;
 }
@@ -302,66 +302,66 @@ TEST(VcfSearch, StopBeforeTheSearchAbortsIt) {
         engine.stopRequest.store(stop);
         markThreatState();
         EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
-        EXPECT_TRUE(engine.searchAborted.load());
+        EXPECT_TRUE(worker().searchAborted.load());
         expectThreatStateMarked();
     }
     // Aborted stays aborted after the stop request is gone, until cleared.
     engine.stopRequest.store(STOP_NONE);
     EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
-    engine.searchAborted.store(false);
+    worker().searchAborted.store(false);
     EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::winAt(test::pointCode(7, 4)));
 }
 
 TEST(VcfSearch, StopDuringTheSearchTakesBackEveryTrialStone) {
     test::prepareThreatSearch(Rule::Free, test::CROWDED_MIDDLE_GAME);
     const Rows before = test::windowRows();
-    const int stones = engine.windowStones;
+    const int stones = worker().windowStones;
     std::atomic<bool> started{false};
     VcfResult r = VcfResult::winAt(0);
-    std::thread worker([&] {
+    std::thread searcher([&] {
         started.store(true);
         // Searched again and again until the stop lands inside a search, however
         // the threads are scheduled.
         do r = vcfSearch(true, BLACK, 8);
-        while (!engine.searchAborted.load());
+        while (!worker().searchAborted.load());
     });
     while (!started.load()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     engine.stopRequest.store(STOP_ASKED);
-    worker.join();
+    searcher.join();
 
-    EXPECT_TRUE(engine.searchAborted.load());
+    EXPECT_TRUE(worker().searchAborted.load());
     EXPECT_FALSE(r.isWin());
     EXPECT_EQ(test::windowRows(), before);
-    EXPECT_EQ(engine.windowStones, stones);
-    EXPECT_TRUE(engine.vcfMoveString.empty());
+    EXPECT_EQ(worker().windowStones, stones);
+    EXPECT_TRUE(worker().vcfMoveString.empty());
     EXPECT_TRUE(test::vcfLinesShowWindow());
     // Every later call answers undecided at once, even after the request is gone.
     engine.stopRequest.store(STOP_NONE);
     EXPECT_EQ(vcfSearch(true, BLACK, 8), VcfResult::undecided());
-    engine.searchAborted.store(false);
+    worker().searchAborted.store(false);
 }
 
 TEST(VcfSearch, EveryEntryCallEmptiesTheMemo) {
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     // A stale win for the root key would be returned if it survived.
     bool inserted = false;
-    engine.vcfMemo.value(engine.vcfMemo.insert(u"", memoHash(u""), inserted)) = (1 << 16) | 3;
+    worker().vcfMemo.value(worker().vcfMemo.insert(u"", memoHash(u""), inserted)) = (1 << 16) | 3;
     EXPECT_EQ(vcfSearch(true, BLACK, 1), VcfResult::noWin());
-    EXPECT_LE(engine.vcfMemo.size(), 1u);
+    EXPECT_LE(worker().vcfMemo.size(), 1u);
 }
 
 TEST(VcfSearch, MemoRecordsTheRootResultWithItsDepth) {
     test::prepareThreatSearch(Rule::Free, test::LADDER_THREE);
     ASSERT_EQ(vcfSearch(true, BLACK, 3), VcfResult::winAt(test::pointCode(6, 11)));
-    const uint32_t root = engine.vcfMemo.find(u"", memoHash(u""));
+    const uint32_t root = worker().vcfMemo.find(u"", memoHash(u""));
     ASSERT_NE(root, VcfMemo::NONE);
-    EXPECT_EQ(engine.vcfMemo.value(root), (3 << 16) | test::pointCode(6, 11));
+    EXPECT_EQ(worker().vcfMemo.value(root), (3 << 16) | test::pointCode(6, 11));
 
     test::prepareThreatSearch(Rule::Free, nineByNine(4, "OXXX.O..."));
     ASSERT_EQ(vcfSearch(true, BLACK, 8), VcfResult::noWin());
-    ASSERT_NE(engine.vcfMemo.find(u"", memoHash(u"")), VcfMemo::NONE);
-    EXPECT_EQ(engine.vcfMemo.value(engine.vcfMemo.find(u"", memoHash(u""))),
+    ASSERT_NE(worker().vcfMemo.find(u"", memoHash(u"")), VcfMemo::NONE);
+    EXPECT_EQ(worker().vcfMemo.value(worker().vcfMemo.find(u"", memoHash(u""))),
               (1 << 16) | 81); // iteration 1 proved it
 }
 
