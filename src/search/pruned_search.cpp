@@ -21,10 +21,9 @@ namespace {
 constexpr int LOST_SCORE = -WIN_SCORE;
 constexpr int NO_MOVE_SCORE = -WIN_SCORE - 1; // below any loss: the start of every maximum
 
-// A node with a single candidate (a forced block, or the only move worth
-// making) costs this fraction of a ply, so forced lines are followed far
-// beyond the nominal depth, as the classic search's narrow nodes are.
-constexpr double FORCED_MOVE_COST = 0.1;
+// A move costs the classic search's fraction of a ply by the width of its
+// node (baseReduction: 0.1 for a forced reply, 1.0 for 60 candidates), so
+// forced lines are followed far beyond the nominal depth.
 
 // The evaluation's own penalties of moves that spend a four or a three
 // (search/alphabeta.cpp charges the same).
@@ -32,10 +31,11 @@ constexpr int LEVEL_FOUR_PENALTY = 3;
 constexpr int LEVEL_THREE_PENALTY = 2;
 
 // Late-move reductions: none for the first LMR_FIRST_RANK moves of a node
-// or below LMR_MIN_DEPTH plies; then ln(depth) ln(rank) / LMR_DIVISOR plies,
-// one less in a principal-variation node.
+// or below LMR_MIN_DEPTH plies; then LMR_BASE + ln(depth) ln(rank) /
+// LMR_DIVISOR plies, one less in a principal-variation node, at most down
+// to a leaf.
 constexpr int LMR_FIRST_RANK = 3;
-constexpr double LMR_MIN_DEPTH = 2.0;
+constexpr double LMR_MIN_DEPTH = 1.0;
 constexpr double LMR_BASE = 0.25;
 constexpr double LMR_DIVISOR = 2.25;
 
@@ -49,8 +49,9 @@ constexpr double WEAK_MOVE_REDUCTION = 1.0;
 constexpr double THREE_REDUCTION_SHARE = 0.5;
 
 // The threat search inside the tree: at nodes with at least this many
-// plies left, to the reach of vcfSearch's depth argument; a win it finds is
-// counted as one of THREAT_WIN_PLIES plies.
+// plies left, to the reach of vcfSearch's depth argument (four levels of
+// fours); a win it finds is counted as the longest such a win can be: three
+// fours with their blocks, an open four, its block and the five.
 constexpr double THREAT_PROBE_DEPTH = 3.0;
 constexpr int THREAT_PROBE_REACH = 4;
 constexpr int THREAT_WIN_PLIES = 9;
@@ -285,7 +286,9 @@ struct NodeFrame {
 SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     const int width = std::min(node.count, SEARCH_CANDIDATE_CAP);
     const int k = f.isRoot ? multiBestMode() : 0;
-    int best = f.tactical ? f.estimate : NO_MOVE_SCORE;
+    // A decided leaf's other moves are worth what the evaluation said; a
+    // forced reply is searched instead, and only its line counts.
+    int best = f.tactical && !f.forced ? f.estimate : NO_MOVE_SCORE;
     int bestMove = -1;
     int alpha = std::max(f.alpha, best);
     const double moveCost = baseReduction(width);
@@ -317,10 +320,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         // this move's subtree runs: a probe that waits for memory costs as
         // much as a good part of an evaluation.
         const int move = next;
-        if (i + 1 < width) {
-            next = selectCandidate(node, i + 1);
-            prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
-        }
+        if (i + 1 < width) next = selectCandidate(node, i + 1);
         const int level = node.moverLevel[move];
         const WindowPoint at = windowPointOf(move, worker().windowSide);
         const int opponentLevel = worker().analysis.threatLevels[sideIndex(-f.side)][at.x][at.y];
@@ -338,6 +338,9 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
                 continue;
         }
 
+        // Only ahead of a move that is searched: the moves pruned in a row
+        // would fetch a burst of buckets the search never reads.
+        if (i + 1 < width) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
         makeMove(move, f.side);
         const int pen = movePenalty(level, move, f.isRoot);
         const double newDepth = f.tactical ? 0.0 : f.depth - moveCost;
@@ -348,7 +351,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
             if (f.depth >= LMR_MIN_DEPTH && node.score[move] * WEAK_SCORE_RATIO < topScore)
                 reduction += WEAK_MOVE_REDUCTION;
         }
-        reduction = std::clamp(reduction, 0.0, std::max(0.0, newDepth - 1.0));
+        reduction = std::clamp(reduction, 0.0, std::max(0.0, newDepth));
 
         int score;
         if (first) {
