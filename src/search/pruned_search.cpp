@@ -216,6 +216,26 @@ int movePenalty(int level, int move, bool isRoot) {
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot);
 
+// Under renju the analysis withholds the points black may not play: their
+// combination code for black is 0, which no analysed point has otherwise.
+bool forbiddenFor(int side, int move) {
+    if (!engine.renjuRule || side != BLACK) return false;
+    const WindowPoint point = windowPointOf(move, worker().windowSide);
+    return worker().analysis.comboCodes[sideIndex(BLACK)][point.x][point.y] == 0;
+}
+
+// Whether the root defence filter allows some move the side to move may
+// play (the analysis is current for the root).
+bool filterLeavesAMove(int side) {
+    const int n = worker().windowSide;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (worker().rootAllowed[x][y] && worker().windowBoard[x][y] == EMPTY &&
+                !forbiddenFor(side, windowIndex(x, y, n)))
+                return true;
+    return false;
+}
+
 // A move's value for its mover is the child's value negated, less the
 // move's penalty; a proven value is a count of plies and is not charged, and
 // a charged value stays below the proven range. So the move's value exceeds
@@ -469,8 +489,13 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         f.estimate = leaf.value;
     }
 
+    // The root keeps to the defence filter's moves, unless it left none that
+    // the side to move may play: then every move loses to the opponent's
+    // fours, and the search chooses among all the legal ones instead of
+    // answering with a forbidden point or none.
+    const bool rootFilter = isRoot && filterLeavesAMove(f.side);
     NodeMoves node;
-    const CandidateVerdicts verdicts = generateCandidates(node, hashMove, isRoot);
+    const CandidateVerdicts verdicts = generateCandidates(node, hashMove, rootFilter);
     if (verdicts.immediateFive >= 0) {
         const int value = WIN_SCORE - ply;
         store(value, verdicts.immediateFive, BOUND_EXACT, depth);
@@ -497,7 +522,7 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         return {int16_t(value), -1};
     }
 
-    if (isRoot) {
+    if (rootFilter) {
         if (worker().rootAllowedCount <= 0) {
             markAborted();
             return {int16_t(LOST_SCORE), -1};

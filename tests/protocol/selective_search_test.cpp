@@ -239,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuledPosition{"renju_black_to_move", 4, 15, RENJU_OPENING},
         // Black to move beside points that would be a double three.
         RuledPosition{"renju_black_among_fouls", 4, 15, "7,7 0,0 9,7 0,14 7,9 14,0 9,9 14,14"},
+        // White wins by fours whatever black does, and the one point the
+        // defence filter leaves black is a double three: black must play
+        // elsewhere, not there (a game of the classic search lost by that foul).
+        RuledPosition{"renju_only_defence_forbidden", 4, 15,
+                      "8,6 6,6 7,8 7,5 5,7 6,5 8,5 8,7 7,6 5,8 6,7 4,7 3,6 5,5 4,4 4,6 3,5 4,8 "
+                      "4,5 5,6 3,8 3,7 6,4 4,10 4,9 2,8 1,9 1,7 9,4 10,3 3,9 0,7"},
         RuledPosition{"renju_white_to_move", 4, 15,
                       "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6 9,6 9,8 6,5 5,6 10,9 5,5 10,7"},
         RuledPosition{"free_board_of_20", 0, 20,
