@@ -18,6 +18,7 @@
 #include "core/platform.h"
 #include "protocol/line_input.h"
 #include "protocol/loop.h"
+#include "search/tt.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string boundsAfter(const std::string& line) {
     const bool scanned = std::sscanf(kept.c_str(), "%*s %998s %lld", key, &value) == 2;
     std::string bounds;
     if (!(scanned && std::strcmp(key, "timeout_turn") == 0 && value < 1)) bounds += TURN_BOUND;
-    if (!(scanned && std::strcmp(key, "max_node") == 0 && value != 0 && value <= NODE_BOUND_VALUE))
+    if (!(scanned && std::strcmp(key, "max_node") == 0 && value > 0 && value <= NODE_BOUND_VALUE))
         bounds += NODE_BOUND;
     return bounds;
 }
@@ -75,6 +76,11 @@ void resetEngine() {
     engine.computeVcf = 1;
     engine.multiBestCount = 0;
     engine.timeLeft = 30000000;
+    engine.maxDepth = 0;
+    engine.showDetail = 0;
+    engine.hashSizeBytes = 0;
+    engine.maxMemoryBytes = 0;
+    kestrelon::setTableBuckets(kestrelon::TABLE_BUCKETS);
 }
 
 } // namespace

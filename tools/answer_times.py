@@ -8,7 +8,7 @@ With --load every core is kept busy by a load generator the tool starts and
 stops itself; --idle-and-load measures both ways in one run.
 
 usage: tools/answer_times.py [engine] [--stops N] [--moves N] [--turn MS...]
-                             [--load | --idle-and-load] [--info LINE]...
+                             [--threads N] [--load | --idle-and-load] [--info LINE]...
 
   tools/answer_times.py --stops 0 --moves 1000 --turn 50 300 --idle-and-load
   tools/answer_times.py --info 'INFO search_mode 1' --turn 50 300 --load
@@ -31,10 +31,14 @@ EXTRA_INFO = []
 
 
 class Engine:
+    threads = 1  # INFO thread_num of every engine started (--threads)
+
     def __init__(self, path):
         self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True, bufsize=1)
         self.p.stdout.readline()
+        if Engine.threads != 1:
+            self.send(f"INFO thread_num {Engine.threads}")
 
     def send(self, line):
         self.p.stdin.write(line + "\n")
@@ -146,11 +150,13 @@ def main():
     parser.add_argument("--stops", type=int, default=50)
     parser.add_argument("--moves", type=int, default=100)
     parser.add_argument("--turn", type=int, nargs="+", default=[1000])
+    parser.add_argument("--threads", type=int, default=1, help="INFO thread_num of the engines")
     parser.add_argument("--load", action="store_true", help="keep every core busy meanwhile")
     parser.add_argument("--idle-and-load", action="store_true", help="measure both ways")
     parser.add_argument("--info", action="append", default=[], metavar="LINE",
                         help="a line for every engine after each START, e.g. 'INFO search_mode 1'")
     args = parser.parse_args()
+    Engine.threads = args.threads
     EXTRA_INFO.extend(args.info)
     for loaded in ([False, True] if args.idle_and_load else [args.load]):
         with all_cores_busy(loaded) as spinners:

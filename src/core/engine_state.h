@@ -15,6 +15,7 @@
 
 #include "core/platform.h"
 #include "core/search_worker.h"
+#include "core/think_request.h"
 #include "core/transposition.h"
 #include "core/types.h"
 
@@ -25,6 +26,10 @@ constexpr int GAME_RECORD_SIZE = MAX_CELLS;
 // searchMode values.
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_PRUNED = 1;
+
+// helperWin holds a SearchResult as (value << 32 | move), both as unsigned
+// 32-bit fields; all ones is no result (no move is -1 with value -1).
+constexpr uint64_t HELPER_WIN_NONE = ~uint64_t(0);
 
 // stopRequest values.
 constexpr int STOP_NONE = 0;
@@ -45,6 +50,22 @@ struct EngineState {
     // Which search answers the move requests: the classic full-width one
     // (SEARCH_CLASSIC, the default) or the selective one (SEARCH_PRUNED).
     int searchMode = 0;
+    // 0 or below: no limit. Counted as the iteration lines count, from 1.
+    int64_t maxDepth = 0;
+    // Nonzero: the searches report their progress for board programs (the
+    // INFO PV blocks and the MESSAGE REALTIME lines).
+    int showDetail = 0;
+    // The table size asked for by INFO hash_size and the memory limit of INFO
+    // max_memory, in bytes; 0 for none. The table in use follows from both.
+    int64_t hashSizeBytes = 0;
+    int64_t maxMemoryBytes = 0;
+
+    // The YXNBEST count of the move request being served, 0 for an ordinary
+    // request (which lists the KVLBEST count of moves, if any).
+    int nbestCount = 0;
+    // Threads of a search, 1 .. maxSearchThreads() (think/helper_threads.h):
+    // the think thread and searchThreads - 1 helpers.
+    int searchThreads = 1;
 
     // Game record: move codes in play order; even positions are the first player's.
     int gameMoves[GAME_RECORD_SIZE] = {};
@@ -61,7 +82,15 @@ struct EngineState {
     std::atomic<int64_t> timeBudget{0}; // the timer thread reads it while the driver rewrites it
     int64_t searchStart = 0;
     int64_t reportStart = 0;
+    // A search of several threads: the nodes its threads have counted so far
+    // (each adds its own in batches, for the node limit), and the first
+    // proven win a helper found at the root (HELPER_WIN_NONE until then).
+    std::atomic<int64_t> sharedNodes{0};
+    std::atomic<uint64_t> helperWin{HELPER_WIN_NONE};
     std::mutex stateMutex;
+    // What the think thread is asked for; written by the loop before the
+    // thread is woken, so handing the task publishes it.
+    ThinkRequest request;
     // Started once (at process start, or by the first request that needs
     // them) and parked between moves.
     ParkedThread thinkWorker;
@@ -78,6 +107,9 @@ struct EngineState {
     std::atomic<bool> tableTouched{false};
     uint8_t tableAge = 0; // entries of another age are stale
     TranspositionBucket transpositionTable[TABLE_BUCKETS];
+    // The table in use is its first tableBucketMask + 1 buckets, a power of
+    // two; the pages above them are given back to the system.
+    uint64_t tableBucketMask = TABLE_BUCKET_MASK;
     PageFill tablePages; // the table's pages, given at process start
 };
 
@@ -102,6 +134,13 @@ inline void requestStop() {
 inline void clearSearchCaches() {
     worker().keptLines.side = 0;
     worker().vcfRoot.side = 0;
+}
+
+// The length of the root's K-best list in the request being served; 0 is the
+// ordinary search for one best move.
+inline int rootListLength() {
+    const int k = engine.nbestCount > 0 ? engine.nbestCount : engine.multiBestCount;
+    return k < 0 ? 0 : k > ROOT_BEST_CAPACITY ? ROOT_BEST_CAPACITY : k;
 }
 
 // The rule in force, as the settings give it.

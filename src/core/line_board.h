@@ -59,6 +59,9 @@ constexpr WindowPoint pointOnLine(int view, int x, int y, int p, int n) {
 
 // Fills target from the engine's window board and side, and returns it.
 LineBoard& buildLineBoard(LineBoard& target);
+// The same for any board of side n held as [x][y] cells: the whole game board
+// rather than the search window, for instance.
+LineBoard& buildLineBoardOf(const int (&board)[MAX_SIDE][MAX_SIDE], int n, LineBoard& target);
 
 // Writes value v at window point (x, y) in all four views.
 inline void setLineStone(LineBoard& board, int x, int y, int v, int n) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrelon {
 
@@ -174,6 +175,19 @@ bool startParkedThread(ParkedThread& thread, void (*task)(), std::size_t stackBy
     return started;
 }
 
+int hardwareThreads() {
+#ifdef _WIN32
+    // The processors of the process's group: at most 64, the engine's own
+    // maximum anyway.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? int(info.dwNumberOfProcessors) : 1;
+#else
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? int(std::min(count, 1u << 20)) : 1;
+#endif
+}
+
 void handTask(ParkedThread& thread) {
     thread.handed.fetch_add(1, std::memory_order_release);
 #ifdef _WIN32
@@ -227,6 +241,35 @@ void adviseLargePages(void* begin, std::size_t bytes) {
 #else
     (void)begin;
     (void)bytes;
+#endif
+}
+
+void releasePages(void* begin, std::size_t bytes) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t end = start + bytes;
+    const uintptr_t first = std::min(end, (start + SMALL_PAGE - 1) / SMALL_PAGE * SMALL_PAGE);
+    const uintptr_t last = std::max(first, end / SMALL_PAGE * SMALL_PAGE);
+    // The parts of the first and last page that the range shares with its
+    // neighbours keep their pages.
+    std::memset(begin, 0, first - start);
+    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+    void* const middle = reinterpret_cast<void*>(first);
+    const std::size_t middleBytes = last - first;
+#if defined(__linux__)
+    // Private anonymous memory reads as zero after MADV_DONTNEED.
+    if (middleBytes != 0 && madvise(middle, middleBytes, MADV_DONTNEED) == 0) return;
+    std::memset(middle, 0, middleBytes);
+#elif defined(_WIN32)
+    // The table lives in the executable's image, which MEM_DECOMMIT cannot
+    // take back; zeroed, reset and unlocked (which takes pages that are not
+    // locked out of the working set) its pages stop counting as resident.
+    std::memset(middle, 0, middleBytes);
+    if (middleBytes != 0) {
+        VirtualAlloc(middle, middleBytes, MEM_RESET, PAGE_READWRITE);
+        VirtualUnlock(middle, middleBytes);
+    }
+#else
+    std::memset(middle, 0, middleBytes);
 #endif
 }
 

@@ -54,6 +54,33 @@ void handTask(ParkedThread& thread);
 
 void sleepOneMillisecond();
 
+// A relaxed atomic load and store of a plain 64-bit word, for memory that
+// several threads share but that must stay a trivial type (the table's
+// entries). GCC and clang, the compilers of every build here, lower these to
+// plain moves on 64-bit targets; ThreadSanitizer sees them as atomics.
+inline uint64_t loadRelaxed(const uint64_t& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
+}
+inline void storeRelaxed(uint64_t& word, uint64_t value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+static_assert(__atomic_always_lock_free(sizeof(uint64_t), nullptr));
+
+// The threads the machine runs at once (its logical cores; in the browser
+// navigator.hardwareConcurrency), at least 1.
+int hardwareThreads();
+
+// The most threads a search may run on here. In the browser every thread is
+// a Web Worker of a pool made when the module starts, with its stack in the
+// module's fixed memory, so the link (CMakeLists.txt) sizes the pool and the
+// memory for this many search threads; natively only the engine's own
+// maximum bounds them.
+#ifdef __EMSCRIPTEN__
+constexpr int PLATFORM_MAX_SEARCH_THREADS = 16;
+#else
+constexpr int PLATFORM_MAX_SEARCH_THREADS = 1 << 30;
+#endif
+
 // Sleeps for at most one millisecond while word holds expected: returns at
 // once if it does not, and early once another thread has changed it and
 // called wakeWordSleepers. Where the system offers no such wait (anything but
@@ -64,6 +91,15 @@ void wakeWordSleepers(std::atomic<int>& word);
 // Asks for the memory to be backed by 2 MiB pages where the system offers
 // them (Linux transparent huge pages). Pages stay unallocated until first used.
 void adviseLargePages(void* begin, std::size_t bytes);
+
+// Gives the pages of [begin, begin + bytes) back to the system, so that
+// resident memory falls by their size; afterwards the range reads as zero, and
+// a page written again is given afresh. On Linux the whole pages inside the
+// range are dropped (the part of a page at either end is only zeroed, since
+// other data may share that page). Windows zeroes the range, marks its pages
+// as not needed and takes them out of the working set; in the browser a
+// module's memory cannot shrink, so the range is only zeroed.
+void releasePages(void* begin, std::size_t bytes);
 
 // Giving a large range of memory its pages, split into chunks that helper
 // threads and the thread that waits for them take in turn. The system zeroes

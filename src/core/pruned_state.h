@@ -21,6 +21,12 @@ struct PrincipalLine {
 // Two quiet moves per ply that last refuted a sibling.
 constexpr int KILLERS_PER_PLY = 2;
 
+// The threat search, as the floor above hands it down to the selective
+// search: whether `side`, to move on the calling thread's window board, wins
+// by continuous fours within `depth` (vcfSearch's depth); it leaves the
+// board as it found it.
+using ThreatWinProbe = bool (*)(int side, int depth);
+
 struct PrunedSearchState {
     // The line each ply below the root found best, rebuilt as the search
     // backs up: ply p's line is its move followed by ply p + 1's line.
@@ -32,6 +38,8 @@ struct PrunedSearchState {
     // Per side index and window index: how often a quiet move raised alpha,
     // weighted by the depth it did so at.
     int32_t history[2][MAX_CELLS] = {};
+    // The probe the running search was given.
+    ThreatWinProbe threatProbe = nullptr;
 };
 
 } // namespace kestrelon

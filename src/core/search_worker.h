@@ -32,11 +32,21 @@ constexpr int ROOT_BEST_CAPACITY = 400;
 constexpr int MOVE_MAX_ITERATIONS = 24;
 constexpr int ROOT_WIDTH_REFERENCE = 60;
 
+// The most threads a search runs on, whatever the machine: a worker per
+// thread costs a few MiB once it has searched.
+constexpr int MAX_SEARCH_THREADS = 64;
+
 struct RootBestEntry {
     int move;
     int value;
     int iteration;
 };
+
+// What the principal search tells about its root moves, for the live reports
+// of board programs: a root move is begun, a root move's value is in (and
+// with it whether it is proven lost), a move has become the root's best.
+enum class RootEvent { Searching, Done, Lost, NewBest };
+using RootEventSink = void (*)(RootEvent event, int move); // move: a window index
 
 // The blocks the analysis and the threat searches sweep start on a cache
 // line of their own (the sweeps read them sixteen cells at a time).
@@ -58,6 +68,9 @@ struct SearchWorker {
     // This thread's nodes of the running search. A parallel search adds the
     // helpers' counts up once they have finished (think/helper_threads.h).
     int64_t nodeCount = 0;
+    // The part of nodeCount already added to the shared count of a search of
+    // several threads (EngineState::sharedNodes).
+    int64_t nodesFlushed = 0;
     int nodeLimitHit = 0;
     // Raised by this thread's search once it sees a stop: it unwinds. Atomic
     // only because the threat search and the principal search read it with
@@ -77,6 +90,11 @@ struct SearchWorker {
     RootBestEntry rootBestList[ROOT_BEST_CAPACITY] = {};
     // The selective search's principal lines and move-order memory.
     PrunedSearchState pruned;
+    // Set by the think thread on its own worker for a request whose root
+    // moves are reported as they are searched; null (the default, the
+    // bench's and every helper thread's) reports nothing.
+    RootEventSink rootEventSink = nullptr;
+    int reportedBest = -1; // the root's best move as the live reports last named it, -1 for none
 
     // Incremental board analysis.
     alignas(CACHE_LINE) AnalysisState analysis = {};

@@ -1,9 +1,11 @@
 // Plain data of the Zobrist keys and the transposition table.
 #pragma once
 
-#include <atomic>
-#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/platform.h"
 
 namespace kestrelon {
 
@@ -31,11 +33,16 @@ struct TranspositionEntry {
 // torn pair rebuilds a key no position has (short of a 2^-64 coincidence, as
 // likely as two positions sharing a key): it reads as another position's
 // entry, that is, as a miss. The entry's data is thus always used whole, with
-// the key it was stored with. Both words are relaxed atomics, which cost what
-// plain loads and stores do.
+// the key it was stored with. Both words are read and written as relaxed
+// atomics, which cost what plain loads and stores do.
+//
+// The words are plain integers, read and written only by loadRelaxed and
+// storeRelaxed (core/platform.h): an atomic member would give the 256 MiB
+// table a constructor, and a compiler may then build its zero initialiser
+// word by word (clang does, taking gigabytes).
 struct StoredEntry {
-    std::atomic<uint64_t> check; // key ^ data
-    std::atomic<uint64_t> data;  // the entry's fields after the key, as one word
+    uint64_t check; // key ^ data
+    uint64_t data;  // the entry's fields after the key, as one word
 };
 
 // The two words of an entry.
@@ -45,20 +52,33 @@ struct EntryWords {
 };
 
 static_assert(sizeof(TranspositionEntry) == sizeof(EntryWords));
-static_assert(std::atomic<uint64_t>::is_always_lock_free);
+static_assert(std::is_trivially_default_constructible_v<StoredEntry>);
+
+// The two words of an entry and back. A copy of the bytes, as std::bit_cast
+// would be (which the browser build's library lacks); it compiles to moves.
+inline EntryWords wordsOf(const TranspositionEntry& entry) {
+    EntryWords words;
+    std::memcpy(&words, &entry, sizeof words);
+    return words;
+}
+inline TranspositionEntry entryOf(const EntryWords& words) {
+    TranspositionEntry entry;
+    std::memcpy(&entry, &words, sizeof entry);
+    return entry;
+}
 
 inline void writeEntry(StoredEntry& slot, const TranspositionEntry& entry) {
-    const EntryWords words = std::bit_cast<EntryWords>(entry);
-    slot.data.store(words.data, std::memory_order_relaxed);
-    slot.check.store(words.key ^ words.data, std::memory_order_relaxed);
+    const EntryWords words = wordsOf(entry);
+    storeRelaxed(slot.data, words.data);
+    storeRelaxed(slot.check, words.key ^ words.data);
 }
 
 // The entry as stored, or (for a torn pair) an entry whose key is nobody's.
 // A slot never written reads as the all-zero entry.
 inline TranspositionEntry readEntry(const StoredEntry& slot) {
-    const uint64_t check = slot.check.load(std::memory_order_relaxed);
-    const uint64_t data = slot.data.load(std::memory_order_relaxed);
-    return std::bit_cast<TranspositionEntry>(EntryWords{check ^ data, data});
+    const uint64_t check = loadRelaxed(slot.check);
+    const uint64_t data = loadRelaxed(slot.data);
+    return entryOf(EntryWords{check ^ data, data});
 }
 
 struct TranspositionBucket {
@@ -70,9 +90,11 @@ constexpr uint64_t TABLE_BUCKETS = uint64_t(1) << 23;
 constexpr uint64_t TABLE_BUCKET_MASK = TABLE_BUCKETS - 1;
 constexpr int TABLE_AGES = 64; // the values the 6-bit age field holds
 
-// The bucket of a position's hash: the one place that maps a hash to the table.
-inline uint64_t bucketIndex(uint64_t hash) {
-    return hash & TABLE_BUCKET_MASK;
+// The bucket of a position's hash: the one place that maps a hash to the
+// table. The table in use may be its first mask + 1 buckets (INFO hash_size);
+// the search passes the engine's mask (search/tt.h, bucketOf).
+inline uint64_t bucketIndex(uint64_t hash, uint64_t mask = TABLE_BUCKET_MASK) {
+    return hash & mask;
 }
 
 static_assert(sizeof(TranspositionEntry) == 16);

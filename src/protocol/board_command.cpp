@@ -6,6 +6,17 @@
 
 namespace kestrelon {
 
+namespace {
+
+// The manager sends DONE; the first character after any blanks alone
+// decides, as blanks before a command word are skipped too.
+bool isTerminator(const char* line) {
+    while (isBlank(*line)) ++line;
+    return *line == 'D' || *line == 'd';
+}
+
+} // namespace
+
 bool readBoardList(std::FILE* input, BoardList& list) {
     list.count = list.own = list.opponent = 0;
     list.refusedStone = false;
@@ -13,11 +24,9 @@ bool readBoardList(std::FILE* input, BoardList& list) {
 
     char line[LINE_CAPACITY];
     while (readLine(input, line)) {
-        // The manager sends DONE; the first character after any blanks alone
-        // decides, as blanks before a command word are skipped too.
+        if (isTerminator(line)) return true;
         const char* text = line;
         while (isBlank(*text)) ++text;
-        if (*text == 'D' || *text == 'd') return true;
         int64_t x, y, owner;
         const char* rest = readNumberAndComma(text, x);
         if (rest) rest = readNumberAndComma(rest, y);
@@ -62,18 +71,42 @@ bool rebuildRecord(const BoardList& list) {
     return true;
 }
 
-bool boardCommand(std::FILE* input) {
-    BoardList list;
-    if (!readBoardList(input, list)) return false;
+namespace {
+
+// The record from a BOARD or YXBOARD list, with their error lines. False
+// when no game has been started (the record is left alone).
+bool setRecordFrom(const BoardList& list) {
     if (engine.boardSize == 0) {
         writeLine("ERROR No game started.\n");
-        return true;
+        return false;
     }
     const bool countsFit = rebuildRecord(list);
     // One error line at most, written before the think thread starts.
     if (list.refusedStone || !countsFit) writeLine("ERROR Board error.\n");
-    moveRequest();
     return true;
+}
+
+} // namespace
+
+bool boardCommand(std::FILE* input) {
+    BoardList list;
+    if (!readBoardList(input, list)) return false;
+    if (setRecordFrom(list)) moveRequest();
+    return true;
+}
+
+bool yxBoardCommand(std::FILE* input) {
+    BoardList list;
+    if (!readBoardList(input, list)) return false;
+    setRecordFrom(list);
+    return true;
+}
+
+bool skipStoneList(std::FILE* input) {
+    char line[LINE_CAPACITY];
+    while (readLine(input, line))
+        if (isTerminator(line)) return true;
+    return false;
 }
 
 } // namespace kestrelon

@@ -1,5 +1,7 @@
 #include "protocol/game_record.h"
 
+#include <algorithm>
+
 #include "core/engine_state.h"
 #include "core/output.h"
 #include "protocol/number_text.h"
@@ -67,11 +69,26 @@ void restartCommand() {
     writeLine("OK\n");
 }
 
-void moveRequest() {
+namespace {
+
+void askForMove(int nbestCount) {
     if (!gameStarted()) return writeLine("ERROR No game started.\n");
     if (engine.moveCount >= engine.boardSize * engine.boardSize)
         return writeLine("ERROR Board full.\n");
+    engine.nbestCount = nbestCount;
     requestMove();
+}
+
+} // namespace
+
+void moveRequest() {
+    askForMove(0);
+}
+
+void nbestCommand(const char* line) {
+    int64_t count;
+    if (!readNumber(afterFirstWord(line), count)) count = 1;
+    askForMove(int(std::clamp<int64_t>(count, 1, ROOT_BEST_CAPACITY)));
 }
 
 void beginCommand() {

@@ -25,6 +25,16 @@ bool boardCommand(std::FILE* input);
 // Asks the think thread for a move on the current record, unless no game has
 // been started or the board is full.
 void moveRequest();
+// "YXNBEST n": a move request that reports the n best root moves (1 .. 400;
+// a missing count is 1) in INFO PV blocks after each iteration.
+void nbestCommand(const char* line);
+// "YXBOARD", stone lines, "DONE": the record as BOARD sets it, without a
+// move request. False when the input ended inside the list.
+bool yxBoardCommand(std::FILE* input);
+// A command that a list of stone lines follows up to a terminator, read and
+// dropped (the opening-book queries of board programs). False when the input
+// ended inside the list.
+bool skipStoneList(std::FILE* input);
 
 // Appends the opponent's move of a TURN line. A missing coordinate, one that
 // is not a whole number, a point off the board or already in the record, or a full

@@ -11,7 +11,10 @@
 #include "protocol/forbid_command.h"
 #include "protocol/game_record.h"
 #include "protocol/line_input.h"
+#include "protocol/search_commands.h"
 #include "protocol/settings.h"
+#include "protocol/show_info.h"
+#include "search/tt.h"
 
 namespace kestrelon {
 
@@ -34,6 +37,7 @@ bool commandWord(const char* line, char (&word)[LINE_CAPACITY]) {
 // timer's and the search entry's; requestStop never lowers the timer's 2.
 void raiseStop() {
     std::lock_guard<std::mutex> lock(engine.stateMutex);
+    engine.request.stopAsked.store(true, std::memory_order_release);
     requestStop();
 }
 
@@ -47,8 +51,9 @@ void aboutCommand() {
               ENGINE_VERSION);
 }
 
-// Commands that only act on their own line. BOARD (which reads further
-// lines) and END (which ends the loop) are taken apart in dispatchLine.
+// Commands that only act on their own line. Those that read further lines
+// are in LIST_COMMANDS, and END (which ends the loop) is taken apart in
+// dispatchLine.
 struct Command {
     const char* word;
     void (*run)(const char* line);
@@ -65,7 +70,43 @@ constexpr Command COMMANDS[] = {
     {"KVLBEST", kvlbestCommand},
     {"ABOUT", [](const char*) { aboutCommand(); }},
     {"YXSHOWFORBID", [](const char*) { showForbidCommand(); }},
+    {"YXNBEST", nbestCommand},
+    {"YXSHOWINFO", [](const char*) { showInfoCommand(); }},
+    {"YXHASHCLEAR", [](const char*) { clearTable(); }},
+    // A stop that arrives after the answer has nothing to stop.
+    {"YXSTOP", [](const char*) {}},
+    {"YXSEARCHDEFEND", [](const char*) { searchDefendCommand(); }},
+    {"YXBALANCEONE", balanceOneCommand},
+    {"YXBALANCETWO", balanceTwoCommand},
 };
+
+// Commands followed by stone lines up to a terminator; false when the input
+// ended inside the list.
+struct ListCommand {
+    const char* word;
+    bool (*run)(std::FILE* input);
+};
+
+constexpr ListCommand LIST_COMMANDS[] = {
+    {"BOARD", boardCommand},
+    {"YXBOARD", yxBoardCommand},
+    {"SWAP2BOARD", swap2BoardCommand},
+};
+
+// The opening-book commands of board programs (YXQUERYDATABASEALL,
+// YXSETDATABASE, ...): YX, then DATABASE somewhere in the word. There is no
+// book here; their stone lists are read and dropped.
+bool isDatabaseCommand(const char* word) {
+    return std::strncmp(word, "YX", 2) == 0 && std::strstr(word, "DATABASE") != nullptr;
+}
+
+// Gomocup's protocol: an unknown command is answered, so that a manager
+// trying an optional command is not left waiting. The word as it was sent.
+void unknownCommand(const char* line) {
+    static_assert(LINE_CAPACITY == 999, "the width in the format below");
+    char word[LINE_CAPACITY];
+    if (std::sscanf(line, "%998s", word) == 1) writeLine("UNKNOWN %s\n", word);
+}
 
 // The manager has gone. A search still running would otherwise use its full
 // budget; stop it and let its answer be written before the process ends. The
@@ -99,13 +140,16 @@ LoopStep dispatchLine(const char* line, std::FILE* input) {
         return LoopStep::Continue;
     }
     if (std::strcmp(word, "END") == 0) return LoopStep::Exit;
-    if (std::strcmp(word, "BOARD") == 0)
-        return boardCommand(input) ? LoopStep::Continue : LoopStep::Exit;
+    for (const ListCommand& command : LIST_COMMANDS)
+        if (std::strcmp(word, command.word) == 0)
+            return command.run(input) ? LoopStep::Continue : LoopStep::Exit;
+    if (isDatabaseCommand(word)) return skipStoneList(input) ? LoopStep::Continue : LoopStep::Exit;
     for (const Command& command : COMMANDS)
         if (std::strcmp(word, command.word) == 0) {
             command.run(line);
-            break;
+            return LoopStep::Continue;
         }
+    unknownCommand(line);
     return LoopStep::Continue;
 }
 

@@ -7,6 +7,8 @@
 #include "core/engine_state.h"
 #include "protocol/line_input.h"
 #include "protocol/number_text.h"
+#include "protocol/table_size.h"
+#include "think/helper_threads.h"
 
 namespace kestrelon {
 
@@ -16,17 +18,26 @@ namespace {
 constexpr int64_t UNLIMITED_TURN_MS = 200;
 constexpr int64_t UNLIMITED_MATCH_MS = 99999999;
 
-// Only the exact-five bit (1) and the renju bit (4) of the rule value count;
-// asking for both at once (5) is taken as no change.
+constexpr const char* THREAD_COUNT_KEY = "thread_num";
+
+// Only the exact-five bit (1) and the renju bits count: 4, and 2, which is
+// renju to the Yixin board programs (Gomocup's managers never send it).
+// Asking for exact five and renju at once (3, 5, 7) is taken as no change.
 constexpr int64_t RULE_EXACT_FIVE = 1;
 constexpr int64_t RULE_RENJU = 4;
+constexpr int64_t RULE_RENJU_YIXIN = 2;
 
 void setRule(int64_t value) {
-    const int64_t rule = value & (RULE_EXACT_FIVE | RULE_RENJU);
-    if (rule == (RULE_EXACT_FIVE | RULE_RENJU)) return;
-    engine.exactFiveRule = rule == RULE_EXACT_FIVE;
-    engine.renjuRule = rule == RULE_RENJU;
+    const bool exactFive = (value & RULE_EXACT_FIVE) != 0;
+    const bool renju = (value & (RULE_RENJU | RULE_RENJU_YIXIN)) != 0;
+    if (exactFive && renju) return;
+    engine.exactFiveRule = exactFive;
+    engine.renjuRule = renju;
 }
+
+// Keys that board programs send for features this engine does not have;
+// taken without effect.
+void ignored(int64_t) {}
 
 struct Setting {
     const char* key;
@@ -40,16 +51,27 @@ constexpr Setting SETTINGS[] = {
     {"rule", setRule},
     // The remainder keeps the sign of the value: -3 gives -1, which is on.
     {"static", [](int64_t v) { engine.staticWindow = int(v % 2); }},
-    {"max_node", [](int64_t v) { engine.maxNode = v; }},
+    // 0 or below is no limit (board programs send -1 for "unlimited").
+    {"max_node", [](int64_t v) { engine.maxNode = std::max<int64_t>(v, 0); }},
     {"compute_vcf", [](int64_t v) { engine.computeVcf = int(v); }}, // the low 32 bits
     // 1 chooses the selective search; 0, and any other value, the classic one.
     {"search_mode", [](int64_t v) { engine.searchMode = v == 1 ? SEARCH_PRUNED : SEARCH_CLASSIC; }},
-    // Sent by managers, but nothing here depends on them: the table has a
-    // fixed size whatever max_memory says.
-    {"max_memory", [](int64_t) {}},
-    {"game_type", [](int64_t) {}},
-    {"evaluate", [](int64_t) {}},
-    {"folder", [](int64_t) {}},
+    {"max_depth", [](int64_t v) { engine.maxDepth = std::max<int64_t>(v, 0); }},
+    {"show_detail", [](int64_t v) { engine.showDetail = v != 0; }},
+    {"hash_size", setHashSize},
+    {"max_memory", setMemoryLimit},
+    {"game_type", ignored},
+    {"evaluate", ignored},
+    {"folder", ignored},
+    // 0 and negative values are one thread; the count is held to what the
+    // machine runs at once.
+    {THREAD_COUNT_KEY, setSearchThreads},
+    {"time_increment", ignored},
+    {"caution_factor", ignored},
+    {"pondering", ignored},
+    {"vcthread", ignored},
+    {"nbestsym", ignored},
+    {"usedatabase", ignored},
 };
 
 } // namespace
@@ -66,7 +88,11 @@ void infoCommand(const char* line) {
     if (std::sscanf(line, "%*s %998s%n", key, &keyEnd) != 1 || keyEnd == 0) return;
     // A value beyond the 64-bit range arrives held at the nearest end of it.
     int64_t value;
-    if (!readNumber(line + keyEnd, value)) return;
+    if (!readNumber(line + keyEnd, value)) {
+        // A thread count that is missing or unreadable is one thread, as 0 is.
+        if (std::strcmp(key, THREAD_COUNT_KEY) == 0) setSearchThreads(1);
+        return;
+    }
     applySetting(key, value);
 }
 

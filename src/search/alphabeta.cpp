@@ -87,10 +87,31 @@ SearchResult scoreLeaf(int side) {
 
 } // namespace
 
-// K of the K-best mode; 0 is the ordinary mode. Counts beyond the list are
-// held to its capacity.
+// Nodes a thread of a search of several counts before it adds them to the
+// shared count: the node limit may be passed by up to this many per thread.
+constexpr int64_t NODE_BATCH = 1024;
+
+// Whether the search has counted max_node nodes. One thread compares its own
+// count, node by node. Several add their counts into the shared total in
+// batches, and each compares the total when it adds.
+bool nodeLimitReached() {
+    SearchWorker& w = worker();
+    if (engine.searchThreads <= 1) return w.nodeCount >= engine.maxNode;
+    const int64_t unflushed = w.nodeCount - w.nodesFlushed;
+    if (unflushed < NODE_BATCH) return false;
+    w.nodesFlushed = w.nodeCount;
+    return engine.sharedNodes.fetch_add(unflushed, std::memory_order_relaxed) + unflushed >=
+           engine.maxNode;
+}
+
+// Root moves only, and only when a request asked for live reports.
+void tellRoot(bool isRoot, RootEvent event, int move) {
+    if (isRoot && worker().rootEventSink) worker().rootEventSink(event, move);
+}
+
+// K of the K-best mode; 0 is the ordinary mode.
 int multiBestMode() {
-    return std::clamp(engine.multiBestCount, 0, ROOT_BEST_CAPACITY);
+    return rootListLength();
 }
 
 // Keeps the list sorted by value, highest first: the move's entry (or a free
@@ -214,6 +235,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
                 next = selectCandidate(node, i + 1);
                 prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
             }
+            tellRoot(isRoot, RootEvent::Searching, move);
             makeMove(move, side);
             const LateMoveStep late = advanceLateCount(u, i);
             u = late.carried;
@@ -225,9 +247,11 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             if (aborted())
                 return isRoot ? abortedRootResult(i, best, bestMove, move)
                               : SearchResult{int16_t(LOST_SCORE), -1};
+            tellRoot(isRoot, score <= -PROVEN_SCORE ? RootEvent::Lost : RootEvent::Done, move);
             if (k == 0) {
                 if (score > best) best = score;
                 if (score > alpha) {
+                    tellRoot(isRoot, RootEvent::NewBest, move);
                     bestMove = move;
                     bound = BOUND_EXACT;
                     alpha = score;
@@ -241,6 +265,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
             } else {
                 updateRootBest(k, move, score);
                 if (score > best) {
+                    tellRoot(isRoot, RootEvent::NewBest, move);
                     best = score;
                     bestMove = move;
                     bound = BOUND_EXACT;
@@ -268,7 +293,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
 
 SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
                         int lateCount) {
-    if (engine.maxNode != 0 && worker().nodeCount >= engine.maxNode && !worker().nodeLimitHit) {
+    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
         requestStop();
         worker().nodeLimitHit = 1;
     }

@@ -2,6 +2,7 @@
 // fractional depth.
 #pragma once
 
+#include "core/search_worker.h"
 #include "core/types.h"
 
 namespace kestrelon {
@@ -37,5 +38,9 @@ int multiBestMode();
 void updateRootBest(int k, int move, int score);
 // The one cell the root defence filter left, or -1.
 int onlyAllowedRootMove();
+// Whether the search has counted max_node nodes (over all its threads).
+bool nodeLimitReached();
+// Tells the request's live reports about a root move (isRoot only).
+void tellRoot(bool isRoot, RootEvent event, int move);
 
 } // namespace kestrelon

@@ -95,8 +95,6 @@ constexpr int32_t HISTORY_CEILING = int32_t(1) << 28;
 // below 2^21, so shifting it keeps every key below the hash move's.
 static_assert((int64_t(1) << (21 + ORDER_BITS)) < ORDINARY_KEY_OFFSET);
 
-ThreatWinProbe threatProbe = nullptr;
-
 PrunedSearchState& state() {
     return worker().pruned;
 }
@@ -361,6 +359,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         // Only ahead of a move that is searched: the moves pruned in a row
         // would fetch a burst of buckets the search never reads.
         if (i + 1 < width) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
+        tellRoot(f.isRoot, RootEvent::Searching, move);
         makeMove(move, f.side);
         const int pen = movePenalty(level, move, f.isRoot);
         const double newDepth = f.tactical ? 0.0 : f.depth - moveCost;
@@ -389,12 +388,14 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         if (aborted())
             return f.isRoot ? abortedRootResult(i, best, bestMove, move)
                             : SearchResult{int16_t(LOST_SCORE), -1};
+        tellRoot(f.isRoot, score <= -PROVEN_SCORE ? RootEvent::Lost : RootEvent::Done, move);
 
         if (k > 0) {
             // The K-best mode as the classic root keeps it: every root move
             // gets a value against the K-th best, and there is no cut-off.
             updateRootBest(k, move, score);
             if (score > best) {
+                tellRoot(f.isRoot, RootEvent::NewBest, move);
                 best = score;
                 bestMove = move;
                 extendLine(f.ply, move);
@@ -405,6 +406,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         }
         if (score > best) best = score;
         if (score > alpha) {
+            tellRoot(f.isRoot, RootEvent::NewBest, move);
             bestMove = move;
             alpha = score;
             if (f.pvNode) extendLine(f.ply, move);
@@ -434,7 +436,7 @@ int winFlagValue(int move, int side, int ply) {
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     const int ply = worker().searchPly;
     state().lines[ply].length = 0;
-    if (engine.maxNode != 0 && worker().nodeCount >= engine.maxNode && !worker().nodeLimitHit) {
+    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
         requestStop();
         worker().nodeLimitHit = 1;
     }
@@ -514,8 +516,8 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     if (f.forced) keepGreatestOnly(node);
     // Far enough from the leaves, a win by fours is worth looking for: it
     // ends the node at once.
-    if (!isRoot && !f.tactical && !f.forced && depth >= THREAT_PROBE_DEPTH && threatProbe &&
-        threatProbe(f.side, THREAT_PROBE_REACH)) {
+    if (!isRoot && !f.tactical && !f.forced && depth >= THREAT_PROBE_DEPTH && state().threatProbe &&
+        state().threatProbe(f.side, THREAT_PROBE_REACH)) {
         const int value = WIN_SCORE + 1 - THREAT_WIN_PLIES - ply;
         if (!aborted()) store(value, -1, BOUND_EXACT, depth);
         rollbackAnalysis(ply);
@@ -568,8 +570,9 @@ int winLengthOf(int value) {
 }
 
 SearchResult prunedSearchIteration(int iteration, SearchResult previous, ThreatWinProbe probe) {
-    threatProbe = probe;
-    if (iteration == 0) freshMemory();
+    state().threatProbe = probe;
+    // A new search (the helpers of a parallel search may skip iteration 0).
+    if (worker().nodeCount == 0) freshMemory();
     const double depth = double(iteration + 1);
     SearchResult result;
     const bool narrow = iteration >= ASPIRATION_FROM_ITERATION && multiBestMode() == 0 &&

@@ -18,11 +18,6 @@ namespace kestrelon {
 // list and leaves engine.searchAborted as the classic search does
 // (alphaBeta at the root), so the driver treats both alike; `previous` is
 // the last iteration's result, around which the window is narrowed.
-// The threat search, as the floor above hands it down: whether `side`, to
-// move on the window board, wins by continuous fours within `depth`
-// (vcfSearch's depth); it must leave the board as it found it.
-using ThreatWinProbe = bool (*)(int side, int depth);
-
 SearchResult prunedSearchIteration(int iteration, SearchResult previous, ThreatWinProbe probe);
 
 // The principal line of the last iteration that gave a move: its first move

@@ -1,5 +1,6 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/platform.h"
@@ -15,10 +16,6 @@ uint64_t drawKey() {
     uint64_t key = 0;
     for (int shift = 0; shift <= 60; shift += 15) key ^= uint64_t(randomDraw()) << shift;
     return key;
-}
-
-TranspositionBucket& bucketOf(uint64_t hash) {
-    return engine.transpositionTable[bucketIndex(hash)];
 }
 
 constexpr int PAGE_HELPERS = 4;
@@ -45,18 +42,34 @@ void initHashing() {
                        sizeof(engine.transpositionTable));
     }
     for (uint64_t& key : engine.zobristKeys) key = drawKey();
+    clearTable();
+}
+
+void clearTable() {
     // The table has static storage, so it starts zero; an untouched table is
     // already empty. Otherwise a new age empties it: entries keep their bytes
     // but read as empty. Only when the ages come round again is it zeroed for
-    // real, which makes every entry an empty one of age 0.
-    if (engine.tableTouched.load(std::memory_order_relaxed)) {
-        engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
-        // No search runs during START, so the words can be zeroed as bytes.
-        if (engine.tableAge == 0)
-            std::memset(static_cast<void*>(engine.transpositionTable), 0,
-                        sizeof(engine.transpositionTable));
-        engine.tableTouched.store(false, std::memory_order_relaxed);
-    }
+    // real, which makes every entry an empty one of age 0. The part above the
+    // buckets in use is zero already (setTableBuckets gave it back).
+    if (!engine.tableTouched.load(std::memory_order_relaxed)) return;
+    engine.tableAge = uint8_t((engine.tableAge + 1) % TABLE_AGES);
+    // No search runs meanwhile, so the words can be zeroed as bytes.
+    if (engine.tableAge == 0)
+        std::memset(static_cast<void*>(engine.transpositionTable), 0,
+                    tableBucketsInUse() * sizeof(TranspositionBucket));
+    engine.tableTouched.store(false, std::memory_order_relaxed);
+}
+
+void setTableBuckets(uint64_t buckets) {
+    uint64_t used = 1;
+    while (used * 2 <= std::min(buckets, TABLE_BUCKETS)) used *= 2;
+    if (used == tableBucketsInUse()) return;
+    // The helpers that give the table its pages at process start must be
+    // done first, or they would give back pages released here.
+    finishPageFill(engine.tablePages, engine.transpositionTable, sizeof(engine.transpositionTable));
+    releasePages(engine.transpositionTable + used,
+                 (TABLE_BUCKETS - used) * sizeof(TranspositionBucket));
+    engine.tableBucketMask = used - 1;
 }
 
 uint64_t windowHash() {
@@ -71,6 +84,15 @@ uint64_t windowHash() {
                 hash ^= stoneKey(windowIndex(x, y, n), 1);
         }
     return hash;
+}
+
+int storedMove(uint64_t hash) {
+    const TranspositionBucket& bucket = bucketOf(hash);
+    for (const StoredEntry& slot : bucket.entry) {
+        const TranspositionEntry entry = liveEntry(readEntry(slot));
+        if (entry.bound != BOUND_EMPTY && entry.key == hash) return entry.move;
+    }
+    return -1;
 }
 
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {

@@ -33,11 +33,34 @@ inline TranspositionEntry liveEntry(const TranspositionEntry& stored) {
     return stored.age == engine.tableAge ? stored : TranspositionEntry{};
 }
 
+// The bucket of a position: the table in use is the first
+// tableBucketMask + 1 buckets.
+inline TranspositionBucket& bucketOf(uint64_t hash) {
+    return engine.transpositionTable[bucketIndex(hash, engine.tableBucketMask)];
+}
+
+// The buckets in use.
+inline uint64_t tableBucketsInUse() {
+    return engine.tableBucketMask + 1;
+}
+
+// Uses the first `buckets` buckets of the table (a power of two, from 1 up to
+// TABLE_BUCKETS; other counts are taken down to one) and gives the pages above
+// them back to the system. Entries in the part kept stay; the part given back
+// reads as empty when it is used again. Never while a search runs.
+void setTableBuckets(uint64_t buckets);
+// Empties the table in use, as a new game does. Never while a search runs.
+void clearTable();
+
+// The move of the live entry for the position `hash`, or -1 when the table
+// holds none: how the principal line is read back after an iteration.
+int storedMove(uint64_t hash);
+
 // Starts loading the bucket of a position the search will enter soon: the
 // buckets are random places in 256 MiB, and a probe that waits for memory
 // costs as much as a good part of an evaluation.
 inline void prefetchBucket(uint64_t hash) {
-    __builtin_prefetch(&engine.transpositionTable[bucketIndex(hash)]);
+    __builtin_prefetch(&bucketOf(hash));
 }
 
 struct ProbeOutcome {

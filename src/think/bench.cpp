@@ -85,7 +85,10 @@ WindowCut loadBenchPosition(const BenchPosition& position) {
     engine.staticWindow = 1;
     engine.computeVcf = 1;
     engine.multiBestCount = 0;
+    engine.nbestCount = 0;
     engine.maxNode = 0;
+    engine.maxDepth = 0;
+    worker().rootEventSink = nullptr;
     // So large that only the iteration count ends the search.
     engine.timeLeft = engine.timeoutTurn = int64_t(1) << 40;
     engine.moveCount = parseMoves(position.moves);

@@ -12,7 +12,10 @@
 #include "search/alphabeta.h"
 #include "search/pruned_search.h"
 #include "search/tt.h"
+#include "think/detail_report.h"
 #include "think/fallback.h"
+#include "think/helper_search.h"
+#include "think/helper_threads.h"
 #include "think/root_defence.h"
 #include "threat/vcf.h"
 
@@ -66,16 +69,6 @@ void writePrincipalLine(int n) {
     writeLine("%s\n", text);
 }
 
-// One iteration of the search the settings choose.
-SearchResult searchIteration() {
-    if (engine.searchMode == SEARCH_PRUNED)
-        return prunedSearchIteration(
-            worker().iteration, worker().bestResult,
-            [](int side, int depth) { return vcfSearch(true, side, depth).isWin(); });
-    return alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1), -WIN_SCORE, WIN_SCORE,
-                     true, 0);
-}
-
 // The K-best line goes out together with the report line that follows it.
 // Entries the search never reached keep their padding, -1,0,-20000,0.
 void writeBestList(int k, int n) {
@@ -95,15 +88,33 @@ void writeBestList(int k, int n) {
     writeUnflushed("%s\n", text);
 }
 
+// Nodes and speed count every thread of the search.
 void writeReport(int dLast, int dMax) {
     int64_t el = elapsedSince(engine.reportStart);
-    long long speed = el > 0 ? (long long)(worker().nodeCount * 1000 / el) : 0;
+    const int64_t nodes = worker().nodeCount + helperNodes();
+    long long speed = el > 0 ? (long long)(nodes * 1000 / el) : 0;
     writeLine("MESSAGE Nodes=%lld, Time=%dms, speed=%lld, depth=%d-%d, Evaluation=%d\n",
-              (long long)worker().nodeCount, int(el), speed, dLast + 1, dMax,
-              int(worker().bestResult.value));
+              (long long)nodes, int(el), speed, dLast + 1, dMax, int(worker().bestResult.value));
+}
+
+// A helper's proven win ends the search for every thread; the answer is its
+// move unless this thread has proven one of its own.
+void adoptHelperWin() {
+    SearchResult win;
+    if (takeHelperWin(win) && worker().bestResult.value < PROVEN_SCORE) worker().bestResult = win;
 }
 
 } // namespace
+
+// One iteration of the search the settings choose.
+SearchResult searchIteration() {
+    if (engine.searchMode == SEARCH_PRUNED)
+        return prunedSearchIteration(
+            worker().iteration, worker().bestResult,
+            [](int side, int depth) { return vcfSearch(true, side, depth).isWin(); });
+    return alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1), -WIN_SCORE, WIN_SCORE,
+                     true, 0);
+}
 
 // One search's timing, run on the parked timer thread: polls every
 // millisecond for a stop or the end of the budget.
@@ -161,6 +172,7 @@ void resetSearchCounters(int maxIterations, int widthReference, int widthNumerat
     worker().searchAborted.store(false, relaxed);
     worker().nodeLimitHit = 0;
     worker().nodeCount = 0;
+    worker().nodesFlushed = 0;
     worker().maxIterations = maxIterations;
     worker().widthReference = widthReference;
     worker().widthNumerator = widthNumerator;
@@ -174,7 +186,7 @@ void prepareRoot(int side, bool threatened) {
     updateAnalysis();
     rootDefenceFilter(side, threatened);
     worker().bestResult = SearchResult{0, -1};
-    for (int i = 0; i < engine.multiBestCount; ++i)
+    for (int i = 0; i < rootListLength(); ++i)
         worker().rootBestList[i] = RootBestEntry{-1, -WIN_SCORE, -1};
     worker().iteration = 0;
 }
@@ -195,13 +207,18 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     }
     const VcfResult threat = vcfSearch(true, -side, THREAT_DEPTH);
     prepareRoot(side, threat.isWin());
-    const int k = engine.multiBestCount;
+    const int k = rootListLength();
+    // The threat searches and the defence filter above are the main thread's
+    // alone: the helpers start from the root moves it chose.
+    startHelpers();
 
     SearchResult prev1{0, 0}, prev2{0, 0};
     int dLast = 0, dMax = 0;
     for (;;) {
         prev2 = prev1;
         prev1 = worker().bestResult;
+        reportIterationStart();
+        const int64_t nodesBefore = worker().nodeCount;
         const SearchResult res = searchIteration();
         worker().bestResult = res;
 
@@ -214,6 +231,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             if (engine.searchMode == SEARCH_PRUNED && res.move >= 0) writePrincipalLine(n);
         } else
             std::fflush(outputStream);
+        reportIteration(res, worker().nodeCount - nodesBefore);
 
         if (worker().searchAborted.load(relaxed)) break;
         dMax = std::max(dMax, worker().selectiveDepth);
@@ -224,10 +242,15 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
             break;
         }
         if (++worker().iteration > worker().maxIterations) break;
+        if (engine.maxDepth > 0 && worker().iteration + 1 > engine.maxDepth) break;
     }
     worker().searchAborted.store(false, relaxed);
+    finishHelpers();
+    adoptHelperWin();
 
-    if (k > 0) writeBestList(k, n);
+    // YXNBEST reports its moves in its blocks; the list line is KVLBEST's.
+    // The balance searches read the list themselves.
+    if (k > 0 && engine.nbestCount == 0 && !engine.request.quietBestList) writeBestList(k, n);
     writeReport(dLast, dMax);
 
     if (worker().bestResult.move != -1) return worker().bestResult.move;

@@ -5,6 +5,7 @@
 #include "eval/analysis.h"
 #include "eval/patterns.h"
 #include "eval/rules.h"
+#include "think/legal_points.h"
 
 namespace kestrelon {
 
@@ -94,14 +95,21 @@ int fallbackMove() {
     updateAnalysis();
 
     const int s = worker().windowStones % 2 == 0 ? BLACK : WHITE;
+    // The score's renju override reads the line codes, which can miss a
+    // forbidden shape; the full test has the last word, so that a forbidden
+    // point is never chosen, however much it blocks.
+    PointJudge judge;
+    judgeWindow(judge, s);
     int candidates[MAX_CELLS];
     int count = 0;
     int best = 0;
-    int firstEmpty = n * n;
+    int firstEmpty = n * n, firstLegal = n * n;
     for (int j = 0; j < n * n; ++j) {
         const int x = j % n, y = j / n;
         if (worker().windowBoard[x][y] != EMPTY) continue;
         if (firstEmpty == n * n) firstEmpty = j;
+        if (isForbidden(judge, x, y)) continue;
+        if (firstLegal == n * n) firstLegal = j;
         const int v = fallbackScore(x, y, s);
         if (v > best) {
             count = 0;
@@ -111,9 +119,10 @@ int fallbackMove() {
     }
 
     const int r = randomDraw();
-    // With nothing scoring 0 or more (only forbidden points left, or a full
-    // window) any empty point is as good as another; a full window has no move.
-    if (count == 0) return firstEmpty;
+    // With nothing scoring 0 or more, any legal point is as good as another;
+    // with only forbidden points left the foul cannot be avoided, and a full
+    // window has no move (n * n).
+    if (count == 0) return firstLegal < n * n ? firstLegal : firstEmpty;
     return candidates[r % count];
 }
 

@@ -3,6 +3,8 @@
 #include "think/root_defence.h"
 
 #include "core/engine_state.h"
+#include "think/defend.h"
+#include "think/legal_points.h"
 #include "threat/vcf.h"
 
 namespace kestrelon {
@@ -33,13 +35,19 @@ void rootDefenceFilter(int side, bool threatened) {
     for (auto& column : worker().rootAllowed)
         for (int& cell : column) cell = 0;
     worker().rootAllowedCount = 0;
+    // A forbidden point is no move at all. Its trial stone would also look
+    // like a defence: the threat search takes it for a block of the very five
+    // it forbids.
+    PointJudge judge;
+    judgeWindow(judge, side);
     for (int j = 0; j < n * n; ++j) {
         const auto [x, y] = windowPointOf(j, n);
-        if (worker().windowBoard[x][y] != EMPTY) continue;
+        if (!legalOnWindow(judge, x, y)) continue;
         if (threatened && stillLoses(side, x, y)) continue;
         worker().rootAllowed[x][y] = 1;
         ++worker().rootAllowedCount;
     }
+    if (engine.request.task == ThinkTask::Defend) restrictToThreatStops(side);
 }
 
 } // namespace kestrelon

@@ -4,7 +4,11 @@
 #include "core/output.h"
 #include "core/platform.h"
 #include "eval/analysis.h"
+#include "think/balance.h"
+#include "think/detail_report.h"
 #include "think/driver.h"
+#include "think/legal_points.h"
+#include "think/swap2.h"
 
 namespace kestrelon {
 
@@ -32,29 +36,19 @@ void loadWindow(const WindowCut& cut) {
     worker().windowStones = engine.moveCount;
 }
 
-namespace {
-
-// A search never returns an index off the window; should it, the first free
-// board point keeps the answer legal.
-bool firstFreePoint(int& x, int& y) {
-    for (y = 0; y < engine.boardSize; ++y)
-        for (x = 0; x < engine.boardSize; ++x) {
-            bool used = false;
-            for (int i = 0; i < engine.moveCount && !used; ++i)
-                used = engine.gameMoves[i] == moveCode(x, y);
-            if (!used) return true;
-        }
-    return false;
-}
-
-} // namespace
-
 void startThinkThreads() {
     startParkedThread(engine.thinkWorker, thinkThread, THINK_STACK_BYTES);
     startTimerThread();
 }
 
 void requestMove() {
+    requestThink(ThinkTask::Move, 0);
+}
+
+void requestThink(ThinkTask task, int bias) {
+    engine.request.task = task;
+    engine.request.bias = bias;
+    engine.request.stopAsked.store(false, std::memory_order_relaxed);
     // Raised here, before the thread is woken: a YXSTOP or any other command
     // read in the moment before the thread runs must already see the engine
     // busy. The stop flag is cleared first, here and not when the search
@@ -72,24 +66,45 @@ void requestMove() {
 void thinkThread() {
     engine.timeBudget.store(base15(), std::memory_order_relaxed);
     engine.thinking.store(1, std::memory_order_relaxed);
+    switch (engine.request.task) {
+    case ThinkTask::BalanceOne:
+    case ThinkTask::BalanceTwo:
+        return balanceTask();
+    case ThinkTask::Swap2:
+        return swap2Task();
+    case ThinkTask::Move:
+    case ThinkTask::Defend:
+        return moveTask();
+    }
+}
 
+void moveTask() {
     if (engine.moveCount == 0) {
         answerMove(engine.boardSize / 2, engine.boardSize / 2);
         return;
     }
     WindowCut cut = cutWindow();
     loadWindow(cut);
-    int r = searchEntry();
+    beginDetailReports();
+    const int r = legalWindowAnswer(searchEntry());
     const int n = cut.side;
     if (r >= 0 && r < n * n) {
         answerMove(cut.x0 + r % n, cut.y0 + r / n);
         return;
     }
+    // Only a full window leaves no answer on it: the rest of the board has one.
     int x = 0, y = 0;
-    if (firstFreePoint(x, y))
+    if (firstLegalBoardPoint(x, y))
         answerMove(x, y);
     else
         engine.thinking.store(0, std::memory_order_release);
+}
+
+void answerText(const char* text) {
+    engine.answerInFlight.store(true, std::memory_order_relaxed);
+    engine.thinking.store(0, std::memory_order_release);
+    writeLine("%s\n", text);
+    engine.answerInFlight.store(false, std::memory_order_release);
 }
 
 void answerMove(int x, int y) {

@@ -1,6 +1,8 @@
 // The think thread: started once and parked between move requests.
 #pragma once
 
+#include "core/think_request.h"
+
 namespace kestrelon {
 
 // Starts the think and timer threads, parked, so that no move request waits
@@ -11,9 +13,19 @@ void startThinkThreads();
 // and wakes the think thread (or computes the move on the calling thread if
 // no thread can be started).
 void requestMove();
-// One move request's work: the search and the answer.
+// The same for any task: the loop's other searches (defence, balance, Swap2).
+void requestThink(ThinkTask task, int bias);
+// One request's work: the search or searches and the answer.
 void thinkThread();
+// The move of the side to move (also under the defence task's root
+// restriction): the search, then the answer recorded and written.
+void moveTask();
+// Records the move and writes it as the answer.
 void answerMove(int x, int y);
+// Writes one answer line of another kind; whatever it leaves in the record
+// must be there before the call. Both lower `thinking` before the line is
+// out and mark the line in flight until it is.
+void answerText(const char* text);
 
 struct WindowCut {
     int side;

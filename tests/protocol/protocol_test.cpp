@@ -157,13 +157,18 @@ TEST_F(Protocol, SettingsUnknownAndBlankLinesAnswerNothing) {
         "   ",
         "\r",
         "\t \r",
-        "FOO",
-        "TURNS 7,7",
-        "START15",
-        "ENDGAME",
-        "ABOUTS",
-        "DONE",
-        "7,7,1",
+        "INFO max_node -1",
+        "INFO max_depth 225",
+        "INFO show_detail 0",
+        "INFO hash_size 262144",
+        "INFO thread_num 4",
+        "INFO time_increment 0",
+        "INFO caution_factor 1",
+        "INFO pondering 0",
+        "INFO vcthread 0",
+        "INFO nbestsym 0",
+        "INFO usedatabase 1",
+        "YXHASHCLEAR",
     };
     for (const char* line : lines) ASSERT_TRUE(process.send(line));
     expectNothingPending();
@@ -223,8 +228,10 @@ TEST(ProtocolExit, EndOfInputWhileAMoveIsRequestedExitsWithStatusZero) {
 TEST_F(Protocol, OverlongLineIsOneCommand) {
     // 998 characters are the command; what follows up to the newline is never
     // read as a command of its own.
-    ASSERT_TRUE(process.send(std::string(998, 'X') + "ABOUT"));
-    ASSERT_TRUE(process.send(std::string(2000, 'X') + "ABOUT"));
+    // Both lines are the one unknown word of 998 characters.
+    const std::string unknown = "UNKNOWN " + std::string(998, 'X');
+    expectReply(std::string(998, 'X') + "ABOUT", unknown);
+    expectReply(std::string(2000, 'X') + "ABOUT", unknown);
     expectReply("TAKEBACK", TAKEBACK_ERROR);
 
     expectReply("START 15" + std::string(1100, ' ') + "ABOUT", OK);

@@ -18,7 +18,9 @@ using test::CapturedOutput;
 auto settings() {
     return std::make_tuple(engine.timeLeft, engine.timeoutTurn, engine.staticWindow,
                            engine.computeVcf, engine.maxNode, engine.exactFiveRule,
-                           engine.renjuRule, engine.multiBestCount, engine.boardSize);
+                           engine.renjuRule, engine.multiBestCount, engine.boardSize,
+                           engine.maxDepth, engine.showDetail, engine.hashSizeBytes,
+                           engine.maxMemoryBytes, engine.tableBucketMask);
 }
 
 void setDistinctSettings() {
@@ -31,6 +33,8 @@ void setDistinctSettings() {
     engine.renjuRule = 1;
     engine.multiBestCount = 5;
     engine.boardSize = 15;
+    engine.maxDepth = 33;
+    engine.showDetail = 1;
 }
 
 TEST(InfoCommand, WritesEachKeyWithItsSubstitutes) {
@@ -64,6 +68,12 @@ TEST(InfoCommand, WritesEachKeyWithItsSubstitutes) {
         {"INFO time_left -18446744073709551616", [] { return engine.timeLeft; }, INT64_MIN},
         {"INFO static 18446744073709551616", [] { return int64_t(engine.staticWindow); }, 1},
         {"INFO max_node +77", [] { return engine.maxNode; }, 77},
+        // Below 0 is no limit too, as board programs send it.
+        {"INFO max_node -1", [] { return engine.maxNode; }, 0},
+        {"INFO max_node -9223372036854775808", [] { return engine.maxNode; }, 0},
+        {"INFO max_depth 12", [] { return engine.maxDepth; }, 12},
+        {"INFO max_depth -1", [] { return engine.maxDepth; }, 0},
+        {"INFO show_detail 0", [] { return int64_t(engine.showDetail); }, 0},
     };
     CapturedOutput output;
     for (const auto& c : cases) {
@@ -72,6 +82,14 @@ TEST(InfoCommand, WritesEachKeyWithItsSubstitutes) {
         EXPECT_EQ(c.read(), c.expected) << c.line;
     }
     EXPECT_EQ(output.text(), "");
+}
+
+TEST(InfoCommand, ShowDetailTakesAnyNonzeroValueAsOn) {
+    for (const char* line : {"INFO show_detail 3", "INFO show_detail -2", "INFO show_detail 1"}) {
+        engine.showDetail = 0;
+        infoCommand(line);
+        EXPECT_EQ(engine.showDetail, 1) << line;
+    }
 }
 
 TEST(InfoCommand, TimeoutMatchAndTimeLeftShareOneField) {
@@ -83,15 +101,18 @@ TEST(InfoCommand, TimeoutMatchAndTimeLeftShareOneField) {
     EXPECT_EQ(engine.timeLeft, 600000);
 }
 
+// Bit 1 is exact five; bit 4, and bit 2 as the Yixin boards send it, renju;
+// both at once change nothing.
 TEST(InfoCommand, RuleLooksOnlyAtTheExactFiveAndRenjuBits) {
     const struct {
         int64_t value;
         int exactBefore, renjuBefore;
         int exactAfter, renjuAfter;
     } cases[] = {
-        {0, 1, 1, 0, 0}, {1, 0, 1, 1, 0}, {4, 1, 0, 0, 1},  {2, 1, 1, 0, 0},  {6, 1, 0, 0, 1},
-        {3, 0, 0, 1, 0}, {8, 1, 1, 0, 0}, {9, 0, 1, 1, 0},  {5, 1, 0, 1, 0},  {5, 0, 1, 0, 1},
-        {5, 0, 0, 0, 0}, {7, 1, 0, 1, 0}, {-1, 0, 1, 0, 1}, {12, 1, 0, 0, 1},
+        {0, 1, 1, 0, 0},  {1, 0, 1, 1, 0},  {4, 1, 0, 0, 1}, {2, 1, 0, 0, 1}, {2, 0, 0, 0, 1},
+        {6, 1, 0, 0, 1},  {3, 0, 0, 0, 0},  {3, 1, 0, 1, 0}, {8, 1, 1, 0, 0}, {9, 0, 1, 1, 0},
+        {5, 1, 0, 1, 0},  {5, 0, 1, 0, 1},  {5, 0, 0, 0, 0}, {7, 1, 0, 1, 0}, {-1, 0, 1, 0, 1},
+        {12, 1, 0, 0, 1}, {10, 1, 0, 0, 1},
     };
     for (const auto& c : cases) {
         engine.exactFiveRule = c.exactBefore;
@@ -104,7 +125,14 @@ TEST(InfoCommand, RuleLooksOnlyAtTheExactFiveAndRenjuBits) {
 
 TEST(InfoCommand, IgnoredKeysAndUnreadableValuesChangeNothing) {
     const char* lines[] = {
-        "INFO max_memory 83886080",
+        "INFO max_memory 8e7",
+        "INFO hash_size 1.5",
+        "INFO time_increment 0",
+        "INFO caution_factor 1",
+        "INFO pondering 1",
+        "INFO vcthread 1",
+        "INFO nbestsym 1",
+        "INFO usedatabase 1",
         "INFO game_type 1",
         "INFO evaluate 1",
         "INFO folder /tmp/games",

@@ -22,6 +22,7 @@ struct GameSetup {
     const char* name;
     int boardSize;
     int rule;          // the INFO rule value
+    int threads = 1;   // INFO thread_num
     int blackMode = 0; // the INFO search_mode values of the two engines
     int whiteMode = 0;
 };
@@ -84,6 +85,7 @@ void startEngine(EngineProcess& process, const GameSetup& setup, int searchMode)
     for (std::string info :
          {"INFO rule " + std::to_string(setup.rule), std::string("INFO timeout_turn 300"),
           std::string("INFO timeout_match 100000000"),
+          "INFO thread_num " + std::to_string(setup.threads),
           "INFO search_mode " + std::to_string(searchMode)})
         ASSERT_TRUE(process.send(info));
 }
@@ -116,16 +118,18 @@ TEST_P(WholeGame, EveryAnswerIsLegalUntilTheGameEnds) {
     FAIL() << "the board filled without the game ending";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, WholeGame,
-                         ::testing::Values(GameSetup{"free15", 15, 0}, GameSetup{"exact15", 15, 1},
-                                           GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0},
-                                           GameSetup{"free15_selective", 15, 0, 1, 1},
-                                           GameSetup{"exact15_selective_black", 15, 1, 1, 0},
-                                           GameSetup{"renju15_selective_black", 15, 4, 1, 0},
-                                           GameSetup{"renju15_selective_white", 15, 4, 0, 1}),
-                         [](const ::testing::TestParamInfo<GameSetup>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WholeGame,
+    ::testing::Values(GameSetup{"free15", 15, 0}, GameSetup{"exact15", 15, 1},
+                      GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0},
+                      GameSetup{"free15FourThreads", 15, 0, 4},
+                      GameSetup{"renju15FourThreads", 15, 4, 4},
+                      GameSetup{"free15_selective", 15, 0, 1, 1, 1},
+                      GameSetup{"exact15_selective_black", 15, 1, 1, 1, 0},
+                      GameSetup{"renju15_selective_black", 15, 4, 1, 1, 0},
+                      GameSetup{"renju15_selective_white", 15, 4, 1, 0, 1},
+                      GameSetup{"renju15_selective_four_threads", 15, 4, 4, 1, 1}),
+    [](const ::testing::TestParamInfo<GameSetup>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrelon::test

@@ -58,7 +58,7 @@ void hammer(int seed, int rounds, ThreadTally& tally) {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(BUCKET)];
+    const TranspositionBucket& bucket = bucketOf(BUCKET);
     for (int round = 0; round < rounds; ++round) {
         const int i = int(next() % POSITIONS);
         const Stored s = storedFor(i);
@@ -152,8 +152,8 @@ TEST(TableConcurrency, EveryFieldSurvivesTheStoredForm) {
         EXPECT_EQ(back.move, c.move);
         // The stored key word is not the key (unless the data is all zero):
         // a lone key word from another store never matches a probe.
-        if (slot.data.load() != 0) {
-            EXPECT_NE(slot.check.load(), c.key);
+        if (slot.data != 0) {
+            EXPECT_NE(slot.check, c.key);
         }
     }
     const StoredEntry never{};

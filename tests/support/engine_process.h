@@ -57,6 +57,8 @@ class EngineProcess {
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // The child's process id (-1 if it did not start).
+    pid_t pid() const { return pid_; }
 
     // Writes the line and a "\n". False when the child no longer reads.
     bool send(std::string_view line);

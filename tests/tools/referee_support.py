@@ -9,20 +9,20 @@ TOOLS = os.path.join(REPO, "tools")
 TEST_DATA = os.path.join(REPO, "tests", "data")
 sys.path.insert(0, TOOLS)
 
-from matchlib.engine import EngineSpec  # noqa: E402
+from matchlib.engine import EngineConfig  # noqa: E402
 
 FAKE_ENGINE = os.path.join(HERE, "fake_engine.py")
 
 
 def fake(name, log=None, **options):
-    """An EngineSpec for the fake engine; options become its flags
+    """An EngineConfig for the fake engine; options become its flags
     (moves='0,0 1,0' becomes --moves '0,0 1,0')."""
     words = [sys.executable, FAKE_ENGINE]
     if log:
         words += ["--log", log]
     for key, value in options.items():
         words += ["--" + key.replace("_", "-"), str(value)]
-    return EngineSpec(" ".join(shlex.quote(w) for w in words), name)
+    return EngineConfig(" ".join(shlex.quote(w) for w in words), name)
 
 
 def read_log(path):

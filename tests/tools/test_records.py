@@ -3,11 +3,11 @@ import os
 import unittest
 
 from referee_support import TEST_DATA, TOOLS
-from matchlib.board import Board, Point, Rule, Stone, makes_five
+from matchlib.board import Point, Rule, Stone
 from matchlib.game import GameRecord, PlayedMove
-from matchlib.openings import OpeningError, format_opening, parse_opening, place_opening, read_openings
+from matchlib.openings import (OpeningError, check_opening, format_opening, parse_opening, place_opening,
+                               read_openings)
 from matchlib.psq import psq_text
-from matchlib.renju import Forbidden, forbidden_kind
 
 GOMOCUP_RECORD = os.path.join(TEST_DATA, "psq", "gomocup2023-renju-0_0_1_2.psq")
 
@@ -64,6 +64,23 @@ class Openings(unittest.TestCase):
                 with self.assertRaises(OpeningError):
                     place_opening(parse_opening(text), size)
 
+    def test_decided_or_foul_openings_are_refused_by_rule(self):
+        five = "0,0, 0,1, 1,0, 1,1, 2,0, 2,1, 3,0, 3,1, 4,0"
+        six = "0,0, 0,1, 1,0, 1,1, 2,0, 2,1, 4,0, 4,1, 5,0, 5,1, 3,0"
+        double_three = "-1,0, 5,5, 1,0, 5,6, 0,-1, 6,5, 0,1, 6,6, 0,0"
+        cases = [
+            (five, Rule.FREESTYLE, True), (five, Rule.RENJU, True),
+            (six, Rule.FREESTYLE, True), (six, Rule.EXACT_FIVE, False), (six, Rule.RENJU, True),
+            (double_three, Rule.FREESTYLE, False), (double_three, Rule.RENJU, True),
+        ]
+        for text, rule, refused in cases:
+            with self.subTest(text=text, rule=rule.name):
+                points = place_opening(parse_opening(text), 15)
+                if refused:
+                    self.assertRaises(OpeningError, check_opening, points, 15, rule)
+                else:
+                    check_opening(points, 15, rule)
+
     def test_file_with_comments_and_the_line_of_a_bad_opening(self):
         path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"openings-{os.getpid()}.txt")
         with open(path, "w") as f:
@@ -81,27 +98,18 @@ class Openings(unittest.TestCase):
 
 class ShippedOpenings(unittest.TestCase):
     """The openings files of tools/openings: enough distinct openings of 3 to
-    5 stones, none already decided, none with a black stone on a renju
-    forbidden point."""
+    5 stones, each accepted under its rule (no five, no black stone on a
+    renju forbidden point)."""
 
     FILES = [("freestyle-15.txt", Rule.FREESTYLE), ("renju-15.txt", Rule.RENJU)]
 
     def test_each_file(self):
         for name, rule in self.FILES:
             with self.subTest(name):
-                openings = read_openings(os.path.join(TOOLS, "openings", name), 15)
+                openings = read_openings(os.path.join(TOOLS, "openings", name), 15, rule)
                 self.assertGreaterEqual(len(openings), 100)
-                positions = set()
-                for points in openings:
-                    self.assertTrue(3 <= len(points) <= 5, points)
-                    board = Board(15)
-                    for i, p in enumerate(points):
-                        colour = Stone.BLACK if i % 2 == 0 else Stone.WHITE
-                        if rule is Rule.RENJU and colour is Stone.BLACK:
-                            self.assertIs(forbidden_kind(board, p.x, p.y), Forbidden.NONE, points)
-                        board.put(p.x, p.y, colour)
-                        self.assertFalse(makes_five(board, p.x, p.y, colour, rule), points)
-                    positions.add((frozenset(points[0::2]), frozenset(points[1::2])))
+                self.assertTrue(all(3 <= len(points) <= 5 for points in openings))
+                positions = {(frozenset(points[0::2]), frozenset(points[1::2])) for points in openings}
                 self.assertEqual(len(positions), len(openings), "an opening is listed twice")
 
 

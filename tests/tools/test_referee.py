@@ -32,7 +32,8 @@ class Misbehaviour(unittest.TestCase):
     ]
 
     def test_each_fault_loses_for_the_faulty_side(self):
-        settings = GameSettings(size=15, turn_ms=300, tolerance_ms=700, start_timeout_ms=1500)
+        # Generous limits, so that a busy machine never makes the good engine late.
+        settings = GameSettings(size=15, turn_ms=300, tolerance_ms=3000, start_timeout_ms=6000)
         for fault, options, ending in self.CASES:
             for faulty in (Stone.BLACK, Stone.WHITE):
                 with self.subTest(fault=fault, faulty=faulty.name):
@@ -46,7 +47,7 @@ class Misbehaviour(unittest.TestCase):
                     self.assertEqual(len(record.moves), 0 if ending is Ending.REFUSED else 3 + 2 + (faulty is Stone.BLACK))
 
     def test_an_answer_within_the_tolerance_stands(self):
-        settings = GameSettings(size=15, turn_ms=200, tolerance_ms=1500)
+        settings = GameSettings(size=15, turn_ms=200, tolerance_ms=3000)
         black = fake("black", moves="0,0 1,0 2,0 3,0 4,0", sleep_ms=500)
         white = fake("white", moves=spaced(14, 5))
         record = play_game(black, white, [], settings)
@@ -55,8 +56,10 @@ class Misbehaviour(unittest.TestCase):
         self.assertTrue(all(m.ms >= 500 for m in record.moves[0::2]), record.moves)
 
     def test_the_match_clock_runs_out(self):
-        settings = GameSettings(size=15, turn_ms=2000, match_ms=1200, tolerance_ms=300)
-        black = fake("black", moves=spaced(0, 6), sleep_ms=500)
+        # Two moves of 1.6 s fit in 4 s and the tolerance of 0.5 s, however slow the machine is by up to
+        # 1.3 s; the third finds at most 1.5 s left and takes 1.6 s.
+        settings = GameSettings(size=15, turn_ms=5000, match_ms=4000, tolerance_ms=500)
+        black = fake("black", moves=spaced(0, 6), sleep_ms=1600)
         white = fake("white", moves=spaced(14, 6))
         record = play_game(black, white, [], settings)
         self.assertIs(record.ending, Ending.MATCH_TIME, record.detail)

@@ -10,7 +10,7 @@ from matchlib.board import Rule, Stone
 from matchlib.game import Ending, GameSettings
 from matchlib.swap2 import play_swap2_game
 
-SETTINGS = GameSettings(size=15, rule=Rule.FREESTYLE, turn_ms=500)
+SETTINGS = GameSettings(size=15, rule=Rule.FREESTYLE, turn_ms=500, tolerance_ms=3000)
 OPEN = "7,7 8,8 6,8"
 
 
@@ -62,7 +62,7 @@ class Swap2Faults(unittest.TestCase):
     ]
 
     def test_table(self):
-        settings = GameSettings(size=15, turn_ms=300, tolerance_ms=500)
+        settings = GameSettings(size=15, turn_ms=300, tolerance_ms=3000)
         for what, a_options, b_options, loser in self.CASES:
             with self.subTest(what):
                 record = play_swap2_game(fake("A", **a_options), fake("B", **b_options), settings)

@@ -84,6 +84,13 @@ after(async () => {
     if (server) server.kill();
 });
 
+// Each page gets a context of its own: the page keeps the last game in its
+// local storage, and one test's game must not open in the next.
+async function freshPage() {
+    const context = await browser.createBrowserContext();
+    return context.newPage();
+}
+
 function watch(page, label) {
     const note = (where) => (message) => {
         const type = message.type();
@@ -103,7 +110,7 @@ function watch(page, label) {
 }
 
 async function openPage(label, viewport = { width: 1200, height: 860 }) {
-    const page = await browser.newPage();
+    const page = await freshPage();
     await page.setViewport(viewport);
     watch(page, label);
     await page.goto(baseUrl, { waitUntil: 'load' });
@@ -143,6 +150,9 @@ async function clickPoint(page, x, y) {
     const [sx, sy] = await page.evaluate(
         (x, y) => {
             const svg = document.getElementById('board');
+            // As a person would scroll back to the board after using the
+            // panel beside or below it.
+            svg.scrollIntoView({ block: 'nearest', inline: 'nearest' });
             const m = Number(svg.dataset.margin);
             const c = Number(svg.dataset.cell);
             const p = new DOMPoint(m + x * c, m + y * c).matrixTransform(svg.getScreenCTM());
@@ -230,7 +240,9 @@ function assertOneNewMove(before, afterList, size) {
 // ---- the tests ----------------------------------------------------------------
 
 test('served without isolation, the page says plainly that threads are missing', { timeout: SLOW }, async () => {
-    // A plain static server: no cross-origin headers, so no shared memory.
+    // A plain static server: no cross-origin headers, so no shared memory,
+    // in a browser without service workers, which would otherwise supply
+    // the headers (offline.test.mjs tests that).
     const plain = http.createServer((request, response) => {
         const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
         const file = path.join(webDir, path.normalize(name));
@@ -239,13 +251,16 @@ test('served without isolation, the page says plainly that threads are missing',
             response.end();
             return;
         }
-        const type = file.endsWith('.html') ? 'text/html' : file.endsWith('.css') ? 'text/css' : 'text/javascript';
-        response.writeHead(200, { 'Content-Type': type });
+        const types = { '.html': 'text/html', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'text/javascript' });
         response.end(readFileSync(file));
     });
     await new Promise((resolve) => plain.listen(0, '127.0.0.1', resolve));
-    const page = await browser.newPage();
+    const page = await freshPage();
     watch(page, 'plain');
+    await page.evaluateOnNewDocument(() => {
+        delete Navigator.prototype.serviceWorker;
+    });
     try {
         await page.goto(`http://127.0.0.1:${plain.address().port}/`, { waitUntil: 'load' });
         await page.waitForFunction(() => document.getElementById('app').dataset.phase === 'fatal', { timeout: SLOW });
@@ -261,7 +276,7 @@ test('served without isolation, the page says plainly that threads are missing',
 });
 
 test('the page loads isolated, with the engine ready and an empty board', { timeout: SLOW }, async () => {
-    const page = await browser.newPage();
+    const page = await freshPage();
     watch(page, 'load');
     const urls = new Set();
     page.on('request', (request) => urls.add(request.url()));
@@ -655,7 +670,7 @@ test('the record forms read back, and the five judgement follows the rule', { ti
 test('phone width and dark scheme: the board fits and stays legible', { timeout: SLOW }, async () => {
     const results = [];
     for (const scheme of ['light', 'dark']) {
-        const page = await browser.newPage();
+        const page = await freshPage();
         watch(page, `phone-${scheme}`);
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
         await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });

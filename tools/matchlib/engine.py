@@ -21,7 +21,7 @@ def is_informational(line):
 
 
 @dataclass
-class EngineSpec:
+class EngineConfig:
     """How to start one engine: a shell-style command line (program and
     arguments), the name written into records, and INFO lines sent to it
     after the referee's own settings."""
@@ -42,16 +42,16 @@ class EngineTimeout(Exception):
 
 
 class EngineProcess:
-    def __init__(self, spec, log=None):
-        self.spec = spec
+    def __init__(self, config, log=None):
+        self.config = config
         self.log = log  # a list that collects ('>'|'<', line) pairs, or None
         self.lines = queue.Queue()
         try:
-            self.process = subprocess.Popen(spec.argv(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            self.process = subprocess.Popen(config.argv(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                             stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                             start_new_session=True)
         except OSError as error:
-            raise EngineGone(f"cannot start {spec.command!r}: {error}") from error
+            raise EngineGone(f"cannot start {config.command!r}: {error}") from error
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 

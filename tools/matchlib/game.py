@@ -64,8 +64,8 @@ def parse_move(text):
 class Side:
     """One engine in one game: its process, colour and clock."""
 
-    def __init__(self, spec, colour):
-        self.spec = spec
+    def __init__(self, config, colour):
+        self.config = config
         self.colour = colour
         self.engine = None
         self.used_ms = 0
@@ -94,7 +94,7 @@ def _finish_lost(record, loss):
 
 def _start(side, settings):
     try:
-        side.engine = EngineProcess(side.spec, side.log)
+        side.engine = EngineProcess(side.config, side.log)
         side.engine.send(f"START {settings.size}")
         reply = side.engine.answer(time.monotonic() + settings.start_timeout_ms / 1000)
     except EngineTimeout:
@@ -106,7 +106,7 @@ def _start(side, settings):
     for line in (f"INFO timeout_turn {settings.turn_ms}", f"INFO timeout_match {settings.match_ms}",
                  f"INFO max_memory {MAX_MEMORY_BYTES}", "INFO game_type 1", f"INFO rule {int(settings.rule)}"):
         side.engine.send(line)
-    for line in side.spec.info_lines:
+    for line in side.config.info_lines:
         side.engine.send(line)
 
 
@@ -182,7 +182,7 @@ def board_request(side, moves):
     return lines + ["DONE"]
 
 
-def play_game(black_spec, white_spec, opening, settings):
+def play_game(black_config, white_config, opening, settings):
     """Plays one game from a fixed opening; `opening` holds the first stones
     in play order (black, white, black, ...). Returns its GameRecord."""
 
@@ -191,24 +191,24 @@ def play_game(black_spec, white_spec, opening, settings):
             board.put(point.x, point.y, Stone.BLACK if i % 2 == 0 else Stone.WHITE)
             record.moves.append(PlayedMove(point, 0))
 
-    return run_game(black_spec, white_spec, settings, lay_down)
+    return run_game(black_config, white_config, settings, lay_down)
 
 
-def run_game(first_spec, second_spec, settings, opening_stage):
+def run_game(first_config, second_config, settings, opening_stage):
     """Starts both engines (the first as black, the second as white), lets
     `opening_stage(board, record, sides, settings)` put the first stones
     down, then plays the game out. The stage may swap the colours in
     `sides` (a dict by colour), and raises a Loss when an engine loses in
     it."""
-    sides = {Stone.BLACK: Side(first_spec, Stone.BLACK), Stone.WHITE: Side(second_spec, Stone.WHITE)}
-    record = GameRecord(first_spec.name, second_spec.name, settings.size)
+    sides = {Stone.BLACK: Side(first_config, Stone.BLACK), Stone.WHITE: Side(second_config, Stone.WHITE)}
+    record = GameRecord(first_config.name, second_config.name, settings.size)
     board = Board(settings.size)
     try:
         for side in sides.values():
             _start(side, settings)
         opening_stage(board, record, sides, settings)
-        record.black_name = sides[Stone.BLACK].spec.name
-        record.white_name = sides[Stone.WHITE].spec.name
+        record.black_name = sides[Stone.BLACK].config.name
+        record.white_name = sides[Stone.WHITE].config.name
         while not board.full():
             if _play_one(board, record, sides[colour_to_move(record)], settings):
                 return record
@@ -216,8 +216,8 @@ def run_game(first_spec, second_spec, settings, opening_stage):
         record.ending = Ending.FULL_BOARD
         return record
     except Loss as loss:
-        record.black_name = sides[Stone.BLACK].spec.name
-        record.white_name = sides[Stone.WHITE].spec.name
+        record.black_name = sides[Stone.BLACK].config.name
+        record.white_name = sides[Stone.WHITE].config.name
         return _finish_lost(record, loss)
     finally:
         for side in sides.values():

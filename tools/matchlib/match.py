@@ -9,7 +9,7 @@ from dataclasses import dataclass
 from .board import Stone
 from .game import Ending, play_game
 from .psq import write_psq
-from .score import MatchScore, elo_estimate, format_elo
+from .score import MatchScore, elo_estimate, format_elo, format_pairs
 from .swap2 import play_swap2_game
 
 
@@ -67,6 +67,7 @@ class MatchRunner:
         self.score = MatchScore()
         self.endings = {}
         self.records = {}  # game number -> GameRecord
+        self.points = {}  # game number -> engine 1's points
         self.lock = threading.Lock()
 
     def _play(self, game):
@@ -82,7 +83,8 @@ class MatchRunner:
         name1 = self.engines[0].name
         with self.lock:
             self.records[game.number] = record
-            self.score.add(points_of(record, name1), record.black_name == name1)
+            self.points[game.number] = points_of(record, name1)
+            self.score.add(self.points[game.number], record.black_name == name1)
             self.endings[record.ending.value] = self.endings.get(record.ending.value, 0) + 1
             self.out(describe(game, record, label) + f"   [{name1}: {self.score.total}]")
             if record.ending not in (Ending.FIVE, Ending.FULL_BOARD):
@@ -97,11 +99,17 @@ class MatchRunner:
             list(pool.map(self._run_one, plan))
         return self.score
 
+    def pair_points(self):
+        """Engine 1's points in each complete pair (games 1 and 2, 3 and 4, ...)."""
+        return [self.points[n] + self.points[n + 1] for n in sorted(self.points)
+                if n % 2 == 1 and n + 1 in self.points]
+
     def summary(self):
         first, second = (e.name for e in self.engines)
         return "\n".join([
             f"Score of {first} vs {second}: {self.score.total} (wins, losses, draws of {first})",
             f"  {first} as black: {self.score.as_black}   as white: {self.score.as_white}",
             "  " + format_elo(elo_estimate(self.score.total)),
+            "  " + format_pairs(self.pair_points()),
             "  endings: " + ", ".join(f"{k} {v}" for k, v in sorted(self.endings.items())),
         ])

@@ -6,7 +6,8 @@ The centre is (size // 2, size // 2), 7,7 on 15 x 15; dx grows to the right
 and dy downwards, as the protocol's x and y do, so a stone dx,dy stands on
 the point (size // 2 + dx, size // 2 + dy). Blank lines and lines starting
 with # are skipped; a # after the stones starts a comment."""
-from .board import Point
+from .board import Board, Point, Rule, Stone, makes_five
+from .renju import Forbidden, forbidden_kind
 
 
 class OpeningError(ValueError):
@@ -39,7 +40,20 @@ def place_opening(relative, size):
     return points
 
 
-def read_openings(path, size):
+def check_opening(points, size, rule):
+    """OpeningError when the opening already holds a five, or under renju a
+    black stone on a point forbidden when it was laid down."""
+    board = Board(size)
+    for i, p in enumerate(points):
+        colour = Stone.BLACK if i % 2 == 0 else Stone.WHITE
+        if rule is Rule.RENJU and colour is Stone.BLACK and forbidden_kind(board, p.x, p.y) is not Forbidden.NONE:
+            raise OpeningError(f"black's {p} is forbidden")
+        board.put(p.x, p.y, colour)
+        if makes_five(board, p.x, p.y, colour, rule):
+            raise OpeningError(f"{p} makes a five")
+
+
+def read_openings(path, size, rule=Rule.FREESTYLE):
     openings = []
     with open(path) as f:
         for number, raw in enumerate(f, 1):
@@ -47,7 +61,9 @@ def read_openings(path, size):
             if not text:
                 continue
             try:
-                openings.append(place_opening(parse_opening(text), size))
+                points = place_opening(parse_opening(text), size)
+                check_opening(points, size, rule)
+                openings.append(points)
             except OpeningError as error:
                 raise OpeningError(f"{path}:{number}: {error}") from None
     return openings

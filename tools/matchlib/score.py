@@ -4,7 +4,14 @@ The Elo difference is -400 log10(1/s - 1) for the score fraction s (a win 1,
 a draw 1/2). Its 95% interval comes from the per-game standard deviation of
 the score, sigma = sqrt(mean((x_i - s)^2)) over the games' results x_i: the
 interval s +- 1.96 sigma / sqrt(n) is turned into Elo at both ends, and the
-printed +- is half its width."""
+printed +- is half its width.
+
+Games come in pairs (one opening, the colours swapped), whose two results
+are not independent: an opening that favours one colour gives one point to
+each engine. The pair estimate therefore also takes the standard deviation
+over complete pairs: with pair points p_j (0, 1/2, ..., 2) and their mean
+m, s = m / 2 and its interval s +- 1.96 sd(p) / (2 sqrt(pairs)). It is the
+sounder of the two when the openings are unbalanced."""
 import math
 from dataclasses import dataclass, field
 
@@ -47,7 +54,7 @@ def elo_from_score(s):
         return -math.inf
     if s >= 1:
         return math.inf
-    return -400 * math.log10(1 / s - 1)
+    return -400 * math.log10(1 / s - 1) + 0.0  # + 0.0: no -0.0 for an even score
 
 
 @dataclass(frozen=True)
@@ -79,3 +86,29 @@ def format_elo(estimate):
         return f"Elo: {estimate.elo:+.0f} (score {estimate.score:.3f}: the interval is unbounded)"
     return (f"Elo: {estimate.elo:+.1f} +- {estimate.error:.1f} (95%: {estimate.low:+.1f} .. {estimate.high:+.1f},"
             f" from the score {estimate.score:.3f} and its per-game standard deviation)")
+
+
+def pair_estimate(pair_points):
+    """The Elo estimate from the points (0 to 2) of engine 1 in each complete
+    pair of games; None without pairs."""
+    n = len(pair_points)
+    if n == 0:
+        return None
+    m = sum(pair_points) / n
+    variance = sum((p - m) ** 2 for p in pair_points) / n
+    s = m / 2
+    margin = 1.96 * math.sqrt(variance / n) / 2
+    return EloEstimate(s, elo_from_score(s), elo_from_score(s - margin), elo_from_score(s + margin))
+
+
+def format_pairs(pair_points):
+    """How the complete pairs ended, by engine 1's points, and their Elo."""
+    if not pair_points:
+        return "pairs: none complete"
+    counts = {p: 0 for p in (0, 0.5, 1, 1.5, 2)}
+    for p in pair_points:
+        counts[p] += 1
+    spread = " ".join(f"{p:g}:{c}" for p, c in counts.items())
+    estimate = pair_estimate(pair_points)
+    elo = format_elo(estimate).replace("per-game standard deviation", "per-pair standard deviation")
+    return f"pairs by points of engine 1 ({spread}); {elo}"

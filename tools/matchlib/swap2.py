@@ -73,7 +73,7 @@ def swap2_stage(board, record, sides, settings):
     sides[Stone.BLACK], sides[Stone.WHITE] = black, white
 
 
-def play_swap2_game(first_spec, second_spec, settings):
-    """One game opened by Swap2, `first_spec` placing the first three
+def play_swap2_game(first_config, second_config, settings):
+    """One game opened by Swap2, `first_config` placing the first three
     stones."""
-    return run_game(first_spec, second_spec, settings, swap2_stage)
+    return run_game(first_config, second_config, settings, swap2_stage)

@@ -1,69 +1,106 @@
-// The board page: one engine per page, a game record, and the controls
-// around them. The engine is told every position it must know in protocol
-// lines; the page keeps a copy of the record the engine holds (`mirror`) so
-// that it can send TURN where a manager would, and BOARD where the records
-// part.
+// The board page: one engine per page, a game record that can be reviewed,
+// and the controls around them. The engine is told every position it must
+// know in protocol lines; the page keeps a copy of the record the engine
+// holds (`mirror`) so that it can send TURN where a manager would, TAKEBACK
+// when the person steps back, and BOARD where the records part.
+//
+// The parts live beside this file: the engine's record (engine-mirror.js),
+// the game record and its review (record.js), the graph (graph.js,
+// standing.js), the move list, the thinking card, the file and text formats
+// (psq.js, record-file.js, notation.js, link.js), the settings and local
+// storage (settings.js, storage.js) and pictures (picture.js). This file
+// wires them to the page and the engine.
 
-import { Engine, parseThinking, PROVEN } from './engine.js';
+import { Engine } from './engine.js';
+import { EngineMirror } from './engine-mirror.js';
 import { BoardView } from './board-view.js';
-import { BLACK, WHITE, EMPTY, RULE_RENJU, judge, firstEnd, colourOfMove } from './rules.js';
-import { pointName, positionString, moveList, parseRecord } from './notation.js';
+import { GraphView } from './graph.js';
+import { ThinkingPanel, newSearch, searchResult, colourName } from './thinking-panel.js';
+import { moveListMarkup } from './move-list.js';
+import { BLACK, WHITE, EMPTY, RULE_RENJU, judge, firstEnd, pastEnd, colourOfMove } from './rules.js';
+import { pointName, positionString, moveList, parseRecord, ROWS_FROM_TOP } from './notation.js';
+import { writePsq } from './psq.js';
+import { linkHash, readLinkHash } from './link.js';
+import * as record from './record.js';
+import { blunders } from './standing.js';
+import { loadState, saveState } from './storage.js';
+import { strengthLines, fillThreads, collectSettings, restoreSettings } from './settings.js';
+import { readRecordFile, askRuleIn } from './record-file.js';
+import { boardSvgText, pngBlob, download } from './picture.js';
 
 const $ = (id) => document.getElementById(id);
 const K_BEST = 8;
 const READY_LIMIT_MS = 30000;
-
+// The short search "Analyse game" gives each position.
+const ANALYSIS_MS = 300;
 const state = {
     phase: 'loading', // loading, idle, thinking, over, fatal
     size: 15,
     rule: 0,
     timeMs: 1000,
-    moves: [],
+    record: record.newRecord(),
+    names: [], // the two players of an opened file
     human: BLACK, // the colour the person plays; EMPTY while the engine plays itself
-    over: null, // {winner, reason, row, text}
+    over: null, // how the line ends: {winner, reason, row, text}, or null
+    droppedOver: null, // the same for the line a new move replaced
     forbidden: [],
-    forbiddenAt: -1, // the record length the forbidden points belong to
+    forbiddenAt: -1, // the position (as a string) the forbidden points belong to
     kbest: null, // {entries, at}
     hint: null, // {x, y, at}
     cursor: { x: 7, y: 7 },
     busy: false,
     task: Promise.resolve(),
-    thinking: null, // {purpose, colour, started}
+    thinking: null, // {purpose, colour, at, started, value, win}
     pauseAsked: false,
-    mirror: null, // the record the engine holds, null when unknown
+    analysis: null, // {done, total, stop} while "Analyse game" runs
     engineSize: 0,
     generation: 0,
+    lastMoveAt: 0,
     notice: '',
     fatal: '',
-    vcf: false,
+    vcf: false, // the last search found a win by continuous fours
 };
 
 // Read by the browser tests and handy in the console.
 window.kestrelonStats = { readyMs: null, answerMs: [] };
 
 const view = new BoardView($('board'), (p) => onPoint(p));
+const graph = new GraphView($('graph'), (k) => goTo(k));
+const panel = new ThinkingPanel(document);
 let engine = null;
+let mirror = null;
+
+function shown() {
+    return record.shownMoves(state.record);
+}
+
+function atEnd() {
+    return record.atEnd(state.record);
+}
+
+// How the game stands at the position shown: the line's end, if shown.
+function overShown() {
+    return atEnd() ? state.over : null;
+}
+
+function restPhase() {
+    return overShown() ? 'over' : 'idle';
+}
 
 function colourToMove() {
-    return colourOfMove(state.moves.length);
+    return colourOfMove(state.record.at);
 }
 
-function colourName(c) {
-    return c === BLACK ? 'black' : 'white';
-}
-
-function occupied(p, moves = state.moves) {
+function occupied(p, moves = shown()) {
     return moves.some((m) => m.x === p.x && m.y === p.y);
 }
 
-function sameRecord(a, b, length) {
-    if (!a || a.length < length || b.length < length) return false;
-    for (let i = 0; i < length; ++i) if (a[i].x !== b[i].x || a[i].y !== b[i].y) return false;
-    return true;
+function positionKey(moves) {
+    return moves.map((m) => `${m.x},${m.y}`).join(' ');
 }
 
-function engineHolds(moves) {
-    return state.mirror !== null && state.mirror.length === moves.length && sameRecord(state.mirror, moves, moves.length);
+function rows() {
+    return $('rows').value;
 }
 
 // ---- rendering -------------------------------------------------------------
@@ -78,48 +115,82 @@ function defaultStatus() {
             return state.over.text;
         case 'thinking': {
             const t = state.thinking;
+            if (state.analysis) return `Analysing the game: position ${state.analysis.done + 1} of ${state.analysis.total}…`;
             if (t.purpose === 'hint') return `The engine is looking for ${colourName(t.colour)}'s best move…`;
             if (t.purpose === 'study') return `The engine is studying the position (${colourName(t.colour)} to move)…`;
             return `The engine is thinking (${colourName(t.colour)})…`;
         }
         default:
+            if (!atEnd()) {
+                return `Move ${state.record.at} of ${state.record.line.length} (${colourName(colourToMove())} to move): play here to start a new line.`;
+            }
             if (state.human === EMPTY) return 'Paused.';
             return `Your move (${colourName(colourToMove())}).`;
     }
 }
 
 function render() {
-    const moves = state.moves;
-    const showForbid = state.forbiddenAt === moves.length && !state.over;
+    const moves = shown();
+    const n = moves.length;
+    const over = overShown();
+    const showForbid = state.forbiddenAt === positionKey(moves) && !over;
     // The best moves of the search on this position (a hint, a study) or on
     // the one before it (the engine's own move); older lists would mislead.
-    const showKbest =
-        $('kbest').checked &&
-        state.kbest &&
-        (state.kbest.at === moves.length || state.kbest.at === moves.length - 1);
+    const showKbest = $('kbest').checked && state.kbest && (state.kbest.at === n || state.kbest.at === n - 1);
     view.draw({
         size: state.size,
         moves,
         numbers: $('numbers').checked,
         forbidden: showForbid ? state.forbidden : [],
         kbest: showKbest ? state.kbest.entries : null,
-        hint: state.hint && state.hint.at === moves.length ? state.hint : null,
+        hint: state.hint && state.hint.at === n ? state.hint : null,
         cursor: state.cursor,
-        row: state.over ? state.over.row : null,
+        row: over ? over.row : null,
     });
+    const line = state.record.line;
+    const marked = blunders(state.record.evals, line.length);
+    graph.draw({ evals: state.record.evals, count: line.length, at: state.record.at, blunders: marked });
+    $('moves').innerHTML = moveListMarkup(line, state.record.at, state.size, marked);
     const app = $('app');
     app.dataset.phase = state.phase;
     app.dataset.busy = String(state.busy);
     app.dataset.toMove = colourName(colourToMove());
+    app.dataset.at = String(state.record.at);
+    app.dataset.length = String(line.length);
     $('status').textContent = state.notice || defaultStatus();
     const idle = state.phase === 'idle' || state.phase === 'over';
+    const ready = idle && !state.busy;
     $('stop').disabled = state.phase !== 'thinking';
-    $('undo').disabled = !idle || state.busy || !canUndo();
-    $('hint').disabled = state.phase !== 'idle' || state.busy || state.human === EMPTY;
+    $('undo').disabled = !ready || !canUndo();
+    $('hint').disabled = state.phase !== 'idle' || state.busy || state.human === EMPTY || !atEnd();
+    $('analyse-position').disabled = state.phase !== 'idle' || state.busy || n >= state.size * state.size;
+    $('drop-line').hidden = !state.record.dropped;
+    $('drop-line').disabled = !ready;
     $('new').disabled = state.phase === 'loading' || state.phase === 'fatal';
     $('setup').disabled = $('new').disabled;
+    $('open-psq').disabled = $('new').disabled;
+    for (const [id, off] of [
+        ['first', state.record.at === 0],
+        ['back', state.record.at === 0],
+        ['forward', atEnd()],
+        ['last', atEnd()],
+    ]) {
+        $(id).disabled = off || !ready;
+    }
+    $('review-at').textContent = `Move ${state.record.at} of ${line.length}`;
+    $('analyse-game').disabled = !ready || record.unvalued(state.record).length === 0;
+    const a = state.analysis;
+    $('analyse-progress').hidden = !a;
+    if (a) {
+        $('analyse-progress').max = Math.max(a.total, 1);
+        $('analyse-progress').value = a.done;
+        $('analyse-text').textContent = `${a.done} of ${a.total} positions; Stop ends the analysis.`;
+    }
     $('move-list').value = moveList(moves, state.size);
-    $('position').value = positionString(moves, state.size);
+    $('position').value = positionString(moves, state.size, rows());
+    $('position-label').textContent =
+        rows() === ROWS_FROM_TOP ? 'Position (rows counted from the top)' : 'Position (rows counted from the bottom)';
+    $('link').value = linkUrl();
     const c = state.cursor;
     const at = moves.findIndex((m) => m.x === c.x && m.y === c.y);
     const what = at < 0 ? 'empty' : `${colourName(colourOfMove(at))} stone, move ${at + 1}`;
@@ -127,6 +198,7 @@ function render() {
         'aria-label',
         `Board ${state.size} by ${state.size}; cursor at ${pointName(c.x, c.y, state.size)}: ${what}`,
     );
+    persist();
 }
 
 function setFatal(sentence) {
@@ -139,137 +211,141 @@ function setFatal(sentence) {
     render();
 }
 
+// ---- storage ---------------------------------------------------------------
+
+function persist() {
+    if (state.phase === 'loading' || state.phase === 'fatal') return;
+    const settings = collectSettings(document);
+    const r = state.record;
+    const game = {
+        size: state.size,
+        rule: state.rule,
+        human: state.human,
+        line: r.line,
+        at: r.at,
+        evals: Array.from({ length: r.evals.length }, (_, i) => r.evals[i] ?? null),
+        foul: state.over?.reason === 'foul',
+        names: state.names,
+    };
+    saveState(window.localStorage, { settings, game });
+}
+
 // ---- the engine's thinking -------------------------------------------------
 
 function resetThinking() {
-    for (const id of ['t-depth', 't-eval', 't-best', 't-nodes', 't-speed', 't-time']) $(id).textContent = '–';
-    $('verdict').textContent = '';
+    panel.reset();
     state.vcf = false;
-}
-
-function describeValue(value, colour) {
-    if (value >= PROVEN) return `${colourName(colour)} wins by force`;
-    if (value <= -PROVEN) return `${colourName(colour)} loses by force`;
-    return `${value > 0 ? '+' : ''}${value} for ${colourName(colour)}`;
 }
 
 function onEngineLine(line) {
     const t = state.thinking;
-    const info = parseThinking(line);
-    if (!info || !t) return;
-    const name = (x, y) =>
-        x >= 0 && y >= 0 && x < state.size && y < state.size ? pointName(x, y, state.size) : '–';
-    if (info.kind === 'iteration') {
-        $('t-depth').textContent = String(info.depth);
-        $('t-eval').textContent = describeValue(info.value, t.colour);
-        $('t-best').textContent = name(info.x, info.y);
-        $('t-time').textContent = `${(info.ms / 1000).toFixed(2)} s`;
-        if (Math.abs(info.value) >= PROVEN) $('verdict').textContent = `Proven: ${describeValue(info.value, t.colour)}.`;
-    } else if (info.kind === 'summary') {
-        $('t-depth').textContent = `${info.depth} (selective ${info.selDepth})`;
-        if (!state.vcf) $('t-eval').textContent = describeValue(info.value, t.colour);
-        $('t-nodes').textContent = info.nodes.toLocaleString('en');
-        $('t-speed').textContent = `${info.speed.toLocaleString('en')} nodes/s`;
-        $('t-time').textContent = `${(info.ms / 1000).toFixed(2)} s`;
-    } else if (info.kind === 'vcf') {
-        state.vcf = true;
-        $('t-eval').textContent = `${colourName(t.colour)} wins by force`;
-        $('verdict').textContent = `Forced win for ${colourName(t.colour)} by continuous fours.`;
-    } else if (info.kind === 'kbest') {
-        state.kbest = { entries: info.entries.filter((e) => e.x < state.size && e.y < state.size), at: t.at };
-    }
+    if (!t) return;
+    const kbest = panel.read(line, t, state.size);
+    if (kbest) state.kbest = { entries: kbest, at: t.at };
 }
 
 // ---- talking to the engine -------------------------------------------------
 
 // The engine's move for the side to move in `moves`; afterwards the engine
-// holds `moves` and its answer.
+// holds `moves` and its answer. The search's verdict is noted in the record.
 async function askEngine(moves, purpose) {
     const n = moves.length;
-    state.thinking = { purpose, colour: colourOfMove(n), at: n, started: performance.now() };
+    const t = newSearch(purpose, colourOfMove(n), n);
+    state.thinking = t;
     state.phase = 'thinking';
     // Only this search's list will be shown: a win by fours gives none.
     state.kbest = null;
     resetThinking();
     render();
-    const known = state.mirror;
     let reply;
     try {
-        if (n === 0) {
-            if (known === null || known.length > 0) await engine.restart();
-            reply = await engine.begin();
-        } else if (known !== null && known.length === n - 1 && sameRecord(known, moves, n - 1)) {
-            reply = await engine.turn(moves[n - 1]);
-        } else {
-            reply = await engine.board(moves);
-        }
-    } catch (e) {
-        state.mirror = null;
-        throw e;
+        reply = await mirror.search(moves, state.size);
     } finally {
-        window.kestrelonStats.answerMs.push(performance.now() - state.thinking.started);
+        window.kestrelonStats.answerMs.push(performance.now() - t.started);
         state.thinking = null;
-        state.phase = state.over ? 'over' : 'idle';
+        state.phase = restPhase();
     }
-    state.mirror = [...moves, reply];
-    if (reply.x >= state.size || reply.y >= state.size || occupied(reply, moves)) {
-        state.mirror = null;
-        throw new Error(`The engine answered ${reply.x},${reply.y}, which is not a free point.`);
-    }
-    return reply;
+    state.vcf = t.vcf;
+    const result = searchResult(t);
+    if (result) record.noteEvaluation(state.record, moves, n, result, purpose === 'analysis' ? 'analysis' : 'play');
+    return { x: reply.x, y: reply.y, ms: Math.round(performance.now() - t.started) };
+}
+
+// The engine's move for the side to move in `moves`, shown and not played.
+async function askEngineOnly(moves, purpose) {
+    const m = await askEngine(moves, purpose);
+    await mirror.takeBackAnswer();
+    return m;
 }
 
 async function refreshForbidden() {
     state.forbidden = [];
     state.forbiddenAt = -1;
-    if (state.rule !== RULE_RENJU || state.over || colourToMove() !== BLACK) return;
-    if (!engineHolds(state.moves)) return;
-    const at = state.moves.length;
+    const moves = shown();
+    if (state.rule !== RULE_RENJU || overShown() || colourToMove() !== BLACK) return;
+    await mirror.hold(moves, sendStrength);
     const points = await engine.showForbid();
     if (points === null) {
         state.notice = 'This engine does not list forbidden points; none are marked.';
         return;
     }
-    if (state.moves.length === at) {
+    if (positionKey(shown()) === positionKey(moves)) {
         state.forbidden = points;
-        state.forbiddenAt = at;
+        state.forbiddenAt = positionKey(moves);
     }
 }
 
-// Puts a move on the board and judges the game.
+async function sendStrength() {
+    for (const line of strengthLines($('strength').value)) await engine.send(line);
+}
+
+// Puts a move on the board at the position shown and judges the game. A
+// move other than the record's own next one starts a new line there.
 function playMove(p) {
     const colour = colourToMove();
     const foul =
         state.rule === RULE_RENJU &&
         colour === BLACK &&
-        state.forbiddenAt === state.moves.length &&
+        state.forbiddenAt === positionKey(shown()) &&
         state.forbidden.some((f) => f.x === p.x && f.y === p.y);
-    state.moves.push({ x: p.x, y: p.y });
+    const now = performance.now();
+    const ms = Number.isInteger(p.ms) ? p.ms : Math.round(now - state.lastMoveAt);
+    state.lastMoveAt = now;
+    const from = state.record.at;
+    const lineBefore = state.record.line.length;
+    const { branched } = record.playAt(state.record, { x: p.x, y: p.y, ms });
     state.hint = null;
+    if (branched) {
+        state.droppedOver = state.over;
+        state.notice = `A new line from move ${from + 1}; the old one had ${lineBefore} moves: Undo brings it back, "Drop old line" forgets it.`;
+    }
+    if (!branched && state.record.line.length === lineBefore) return; // stepped along the record
+    state.over = null;
     const name = pointName(p.x, p.y, state.size);
     if (foul) {
         setOver({ winner: WHITE, reason: 'foul', row: null }, `White wins: black's ${name} is forbidden (a foul).`);
         return;
     }
-    const verdict = judge(state.moves, state.size, state.rule);
+    const verdict = judge(state.record.line, state.size, state.rule);
     if (verdict.over) setOver(verdict);
 }
 
 function setOver(verdict, text) {
-    let said = text;
-    if (!said) {
-        if (verdict.reason === 'full') said = 'Draw: the board is full.';
-        else said = `${verdict.winner === BLACK ? 'Black' : 'White'} wins: five in a row.`;
-    }
-    state.over = { ...verdict, text: said };
+    state.over = { ...verdict, text: text || overText(verdict) };
     state.phase = 'over';
+}
+
+function overText(verdict) {
+    if (verdict.reason === 'foul') return "White wins: black's last move is forbidden (a foul).";
+    if (verdict.reason === 'full') return 'Draw: the board is full.';
+    return `${verdict.winner === BLACK ? 'Black' : 'White'} wins: five in a row.`;
 }
 
 // The engine plays until it is the person's turn or the game ends.
 async function engineTurns() {
     const generation = state.generation;
-    while (!state.over && (state.human === EMPTY || colourToMove() !== state.human)) {
-        const m = await askEngine(state.moves, 'move');
+    while (!overShown() && (state.human === EMPTY || colourToMove() !== state.human)) {
+        const m = await askEngine(shown(), 'move');
         if (generation !== state.generation) return;
         playMove(m);
         if (state.pauseAsked) {
@@ -293,7 +369,7 @@ function runTask(work) {
             if (!engine.dead) state.notice = e.message;
         } finally {
             state.busy = false;
-            if (state.phase !== 'fatal') state.phase = state.over ? 'over' : state.thinking ? 'thinking' : 'idle';
+            if (state.phase !== 'fatal') state.phase = state.thinking ? 'thinking' : restPhase();
             render();
         }
     })();
@@ -307,6 +383,7 @@ async function interrupt() {
     if (!state.busy) return;
     state.generation += 1;
     state.pauseAsked = false;
+    if (state.analysis) state.analysis.stop = true;
     engine.stop();
     await state.task;
 }
@@ -325,21 +402,26 @@ async function setUpEngine(settings) {
     if (state.engineSize !== settings.size) await engine.start(settings.size);
     else await engine.restart();
     state.engineSize = settings.size;
-    state.mirror = [];
+    mirror.emptied();
     await engine.send(`INFO timeout_turn ${settings.timeMs}`);
     await engine.send('INFO timeout_match 0');
     await engine.send(`INFO rule ${settings.rule}`);
+    await engine.send(`INFO thread_num ${$('threads').value}`);
+    await sendStrength();
     await engine.send(`KVLBEST ${$('kbest').checked ? K_BEST : 0}`);
     state.size = settings.size;
     state.rule = settings.rule;
     state.timeMs = settings.timeMs;
     state.human = settings.human;
-    state.moves = [];
+    state.record = record.newRecord();
+    state.names = [];
     state.over = null;
+    state.droppedOver = null;
     state.hint = null;
     state.kbest = null;
     state.forbidden = [];
     state.forbiddenAt = -1;
+    state.lastMoveAt = performance.now();
     const centre = Math.floor(settings.size / 2);
     if (state.cursor.x >= settings.size || state.cursor.y >= settings.size) state.cursor = { x: centre, y: centre };
     resetThinking();
@@ -358,27 +440,62 @@ async function newGame() {
     });
 }
 
+// A whole game from outside (a file, a link, the last visit): checked by the
+// caller. game: {size, rule, line, at, human, evals, foul, names}.
+async function loadGame(game, then) {
+    await interrupt();
+    await runTask(async () => {
+        $('rule').value = String(game.rule);
+        $('size').value = String(game.size);
+        await setUpEngine({ ...readSettings(), rule: game.rule, size: game.size });
+        state.record = record.newRecord(game.line);
+        state.record.evals = game.evals ?? [];
+        record.goTo(state.record, game.at ?? game.line.length);
+        state.names = game.names ?? [];
+        state.human = game.human ?? colourToMove();
+        const end = firstEnd(game.line, game.size, game.rule);
+        if (game.foul) setOver({ winner: WHITE, reason: 'foul', row: null });
+        else if (end) setOver(end.verdict);
+        state.phase = restPhase();
+        render();
+        if (window.kestrelonStats.readyMs === null) window.kestrelonStats.readyMs = performance.now();
+        if (then) await then();
+        await refreshForbidden();
+    });
+}
+
 // ---- what the person does --------------------------------------------------
 
 function onPoint(p) {
     state.cursor = p;
     if (state.phase === 'loading' || state.phase === 'fatal') return render();
     const name = pointName(p.x, p.y, state.size);
-    if (state.over) {
-        state.notice = `${state.over.text} Start a new game, undo, or set up a position.`;
+    if (overShown()) {
+        state.notice = `${state.over.text} Start a new game, undo, step back, or set up a position.`;
     } else if (state.phase === 'thinking') {
         state.notice = 'The engine is thinking: wait for its move, or press Stop.';
     } else if (state.busy) {
         state.notice = 'One moment: the engine is busy.';
-    } else if (state.human === EMPTY || colourToMove() !== state.human) {
-        state.notice = 'It is not your move.';
     } else if (occupied(p)) {
         state.notice = `${name} is taken.`;
+    } else if (!atEnd()) {
+        // In review the person takes the side to move and the engine answers.
+        state.human = colourToMove();
+        runTask(async () => {
+            playMove(p);
+            const notice = state.notice;
+            render();
+            if (!overShown()) await engineTurns();
+            if (!state.notice) state.notice = notice;
+        });
+        return;
+    } else if (state.human === EMPTY || colourToMove() !== state.human) {
+        state.notice = 'It is not your move.';
     } else {
         runTask(async () => {
             playMove(p);
             render();
-            if (!state.over) await engineTurns();
+            if (!overShown()) await engineTurns();
         });
         return;
     }
@@ -386,28 +503,34 @@ function onPoint(p) {
 }
 
 function canUndo() {
-    return state.human !== EMPTY && state.moves.some((_, i) => colourOfMove(i) === state.human);
+    if (state.record.dropped) return true;
+    return atEnd() && state.human !== EMPTY && shown().some((_, i) => colourOfMove(i) === state.human);
 }
 
-// Takes back the person's last move and every engine move after it.
+// Brings back the line a new move replaced; else takes back the person's
+// last move and every engine move after it.
 function undo() {
     if (state.busy || !canUndo()) return;
     runTask(async () => {
-        let k = state.moves.length;
+        if (state.record.dropped) {
+            record.restoreLine(state.record);
+            state.over = state.droppedOver;
+            state.droppedOver = null;
+            state.hint = null;
+            state.kbest = null;
+            state.phase = restPhase();
+            state.notice = `The old line is back, at move ${state.record.at} of ${state.record.line.length}.`;
+            await refreshForbidden();
+            return;
+        }
+        let k = state.record.line.length;
         // Popping stops at the person's own move, which leaves them to move.
         while (k > 0) {
             k -= 1;
             if (colourOfMove(k) === state.human) break;
         }
-        const target = state.moves.slice(0, k);
-        const held = state.mirror;
-        if (held !== null && held.length >= k && sameRecord(held, target, k)) {
-            while (held.length > k) {
-                await engine.takeback(held[held.length - 1]);
-                held.pop();
-            }
-        }
-        state.moves = target;
+        await mirror.shortenTo(state.record.line, k);
+        while (state.record.line.length > k) record.popMove(state.record);
         state.over = null;
         state.hint = null;
         state.phase = 'idle';
@@ -415,59 +538,199 @@ function undo() {
     });
 }
 
-// The engine's move for the person's side, shown and not played.
-function hint() {
-    if (state.busy || state.over || state.human === EMPTY) return;
+function dropOldLine() {
+    record.dropLine(state.record);
+    state.droppedOver = null;
+    state.notice = 'The old line is dropped.';
+    render();
+}
+
+// The engine's move for the side to move at the position shown, shown and
+// not played: a hint for the person, or a study of a reviewed position.
+function study(purpose) {
+    if (state.busy || overShown()) return;
     runTask(async () => {
-        const at = state.moves.length;
-        const m = await askEngine(state.moves, 'hint');
-        await engine.takeback(m);
-        state.mirror.pop();
-        state.hint = { x: m.x, y: m.y, at };
-        state.notice = `Hint: ${pointName(m.x, m.y, state.size)}${state.vcf ? ', a forced win' : ''}.`;
+        const moves = shown();
+        const m = await askEngineOnly(moves, purpose);
+        state.hint = { x: m.x, y: m.y, at: moves.length };
+        const name = pointName(m.x, m.y, state.size);
+        state.notice =
+            purpose === 'hint'
+                ? `Hint: ${name}${state.vcf ? ', a forced win' : ''}.`
+                : `The engine would play ${name}${state.vcf ? ': a forced win' : ''}.`;
+        await refreshForbidden();
     });
 }
 
+function hint() {
+    if (state.human === EMPTY || !atEnd()) return;
+    study('hint');
+}
+
 function stop() {
+    if (state.analysis) state.analysis.stop = true;
     if (state.phase !== 'thinking') return;
-    if (state.human === EMPTY) state.pauseAsked = true;
+    if (state.human === EMPTY && !state.analysis) state.pauseAsked = true;
     engine.stop();
+}
+
+// A short search of every position of the line that no search has valued;
+// the ends of the game are judged, not searched.
+function analyseGame() {
+    if (state.busy) return;
+    const plan = record.analysisPlan(state.record, state.size, state.rule, state.over?.reason === 'foul');
+    if (plan.length === 0) return;
+    state.analysis = { done: 0, total: plan.length, stop: false };
+    runTask(async () => {
+        const line = state.record.line;
+        await engine.send(`INFO timeout_turn ${ANALYSIS_MS}`);
+        await engine.send('INFO max_node 0');
+        await engine.send('INFO compute_vcf 1');
+        try {
+            for (const { at, judged } of plan) {
+                if (state.analysis.stop || state.record.line !== line) break;
+                if (judged) state.record.evals[at] = judged;
+                else await askEngineOnly(line.slice(0, at), 'analysis');
+                state.analysis.done += 1;
+                render();
+            }
+        } finally {
+            const a = state.analysis;
+            state.analysis = null;
+            // The last search shown would be of some position, not the one
+            // on the board.
+            resetThinking();
+            await engine.send(`INFO timeout_turn ${state.timeMs}`);
+            await sendStrength();
+            $('analyse-text').textContent = a.stop
+                ? `Analysis stopped after ${a.done} of ${a.total} positions.`
+                : `Analysed ${a.done} positions.`;
+        }
+        await refreshForbidden();
+    });
+}
+
+// Shows the position after k moves of the line.
+function goTo(k) {
+    if (state.busy || state.phase === 'loading' || state.phase === 'fatal') return;
+    const before = state.record.at;
+    record.goTo(state.record, k);
+    if (state.record.at === before) return;
+    state.hint = null;
+    state.kbest = null;
+    state.notice = '';
+    state.phase = restPhase();
+    if (state.rule === RULE_RENJU) {
+        runTask(refreshForbidden);
+    } else {
+        render();
+    }
 }
 
 async function setUpPosition() {
     if (!engine || engine.dead) return;
     const settings = readSettings();
-    const parsed = parseRecord($('paste').value, settings.size);
+    const parsed = parseRecord($('paste').value, settings.size, rows());
     if (parsed.error) {
         state.notice = `Cannot set up: ${parsed.error}`;
         render();
         return;
     }
-    await interrupt();
-    await runTask(async () => {
-        await setUpEngine(settings);
-        const moves = parsed.moves;
-        const end = firstEnd(moves, settings.size, settings.rule);
-        if (end && end.index < moves.length - 1) {
-            state.phase = 'idle';
-            state.notice = `Cannot set up: the game ended at move ${end.index + 1}.`;
+    const ended = pastEnd(parsed.moves, settings.size, settings.rule);
+    if (ended) {
+        state.notice = `Cannot set up: ${ended}`;
+        render();
+        return;
+    }
+    const engineFirst = $('setup-first').value === 'engine';
+    const toMove = colourOfMove(parsed.moves.length);
+    const game = {
+        size: settings.size,
+        rule: settings.rule,
+        line: parsed.moves,
+        human: engineFirst ? (toMove === BLACK ? WHITE : BLACK) : toMove,
+    };
+    await loadGame(game, async () => {
+        if (overShown() || parsed.moves.length >= settings.size * settings.size) return;
+        if (engineFirst) {
+            await engineTurns();
             return;
         }
-        state.moves = moves.map((m) => ({ x: m.x, y: m.y }));
-        state.human = colourToMove();
-        if (end) {
-            setOver(end.verdict);
-            return;
-        }
-        if (moves.length >= settings.size * settings.size) return;
-        state.phase = 'idle';
-        const m = await askEngine(state.moves, 'study');
-        await engine.takeback(m);
-        state.mirror.pop();
+        const moves = shown();
+        const m = await askEngineOnly(moves, 'study');
         state.hint = { x: m.x, y: m.y, at: moves.length };
         state.notice = `The engine would play ${pointName(m.x, m.y, state.size)}${state.vcf ? ': a forced win' : ''}. Your move (${colourName(colourToMove())}).`;
-        await refreshForbidden();
     });
+}
+
+// ---- records in and out ----------------------------------------------------
+
+async function openFile(file) {
+    if (!file || state.phase === 'loading' || state.phase === 'fatal') return;
+    const r = await readRecordFile(file, (name) => askRuleIn($('rule-dialog'), $('rule-question'), name));
+    if (r.error) {
+        state.notice = `Cannot open ${file.name}: ${r.error} The game is unchanged.`;
+        render();
+        return;
+    }
+    const { size, rule, moves, names } = r.record;
+    await loadGame({ size, rule, line: moves, names, human: colourOfMove(moves.length) });
+    const players = names.length ? `, ${names[0]} (black) against ${names[1]}` : '';
+    state.notice = `Opened ${file.name}: ${moves.length} moves on ${size} × ${size}${players}.`;
+    render();
+}
+
+function stamp() {
+    const d = new Date();
+    const two = (v) => String(v).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}`;
+}
+
+function savePsq() {
+    const text = writePsq({ size: state.size, moves: state.record.line, rule: state.rule, names: state.names });
+    download(new Blob([text], { type: 'text/plain' }), `kestrelon-${stamp()}.psq`);
+    state.notice = `Saved the game's ${state.record.line.length} moves as a .psq file.`;
+    render();
+}
+
+async function savePicture(kind) {
+    const svg = $('board');
+    const text = boardSvgText(svg);
+    const box = svg.viewBox.baseVal;
+    try {
+        const blob = kind === 'svg' ? new Blob([text], { type: 'image/svg+xml' }) : await pngBlob(text, box.width, box.height);
+        download(blob, `kestrelon-${stamp()}.${kind}`);
+        state.notice = `Saved the board as ${kind.toUpperCase()}.`;
+    } catch (e) {
+        state.notice = `No picture: ${e.message}`;
+    }
+    render();
+}
+
+function linkUrl() {
+    const base = window.location.href.replace(/#.*$/, '');
+    return base + linkHash({ rule: state.rule, size: state.size, moves: shown() });
+}
+
+// A position from the address: set up for study, like a pasted one.
+async function openLink(hash) {
+    const r = readLinkHash(hash);
+    if (r === null) return false;
+    if (r.error) {
+        state.notice = `Cannot open the link: ${r.error}`;
+        render();
+        return false;
+    }
+    const ended = pastEnd(r.moves, r.size, r.rule);
+    if (ended) {
+        state.notice = `Cannot open the link: ${ended}`;
+        render();
+        return false;
+    }
+    await loadGame({ size: r.size, rule: r.rule, line: r.moves, human: colourOfMove(r.moves.length) });
+    state.notice = `Opened the linked position: ${r.moves.length} moves, ${colourName(colourToMove())} to move.`;
+    render();
+    return true;
 }
 
 function copyField(id, what) {
@@ -486,7 +749,9 @@ function copyField(id, what) {
     }, fallback);
 }
 
-function onKey(event) {
+// ---- keys ------------------------------------------------------------------
+
+function onBoardKey(event) {
     const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
     if (event.key in moves) {
         const [dx, dy] = moves[event.key];
@@ -504,6 +769,17 @@ function onKey(event) {
     }
 }
 
+// Review keys anywhere but in a text field or a choice.
+function onPageKey(event) {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.target.closest && event.target.closest('input, textarea, select, dialog')) return;
+    const r = state.record;
+    const to = { Home: 0, PageUp: r.at - 1, PageDown: r.at + 1, End: r.line.length }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    goTo(to);
+}
+
 // ---- start -----------------------------------------------------------------
 
 function wire() {
@@ -514,19 +790,74 @@ function wire() {
     $('stop').addEventListener('click', stop);
     $('undo').addEventListener('click', undo);
     $('hint').addEventListener('click', hint);
+    $('analyse-position').addEventListener('click', () => study('study'));
+    $('drop-line').addEventListener('click', dropOldLine);
     $('setup').addEventListener('click', setUpPosition);
     $('numbers').addEventListener('change', render);
+    $('rows').addEventListener('change', render);
     $('kbest').addEventListener('change', () => {
         // Queued: an engine that is thinking reads it after its answer.
         if (engine && !engine.dead) engine.send(`KVLBEST ${$('kbest').checked ? K_BEST : 0}`).catch(() => {});
         render();
     });
+    $('strength').addEventListener('change', () => {
+        if (engine && !engine.dead && !state.analysis) sendStrength().catch(() => {});
+        render();
+    });
+    $('time').addEventListener('change', () => {
+        state.timeMs = Number($('time').value);
+        if (engine && !engine.dead && !state.analysis) engine.send(`INFO timeout_turn ${state.timeMs}`).catch(() => {});
+        render();
+    });
+    $('threads').addEventListener('change', () => {
+        if (engine && !engine.dead) engine.send(`INFO thread_num ${$('threads').value}`).catch(() => {});
+        render();
+    });
     $('copy-moves').addEventListener('click', () => copyField('move-list', 'move list'));
-    $('copy-position').addEventListener('click', () => copyField('position', 'position string'));
-    $('board').addEventListener('keydown', onKey);
+    $('copy-position').addEventListener('click', () =>
+        copyField('position', `position string (rows counted from the ${rows()})`),
+    );
+    $('copy-link').addEventListener('click', () => copyField('link', 'link'));
+    $('board').addEventListener('keydown', onBoardKey);
+    document.addEventListener('keydown', onPageKey);
+    $('first').addEventListener('click', () => goTo(0));
+    $('back').addEventListener('click', () => goTo(state.record.at - 1));
+    $('forward').addEventListener('click', () => goTo(state.record.at + 1));
+    $('last').addEventListener('click', () => goTo(state.record.line.length));
+    $('moves').addEventListener('click', (event) => {
+        const b = event.target.closest('button[data-move]');
+        if (b) goTo(Number(b.dataset.move));
+    });
+    $('analyse-game').addEventListener('click', analyseGame);
+    $('open-psq').addEventListener('click', () => $('psq-file').click());
+    $('psq-file').addEventListener('change', () => {
+        const file = $('psq-file').files[0];
+        $('psq-file').value = '';
+        openFile(file);
+    });
+    $('save-psq').addEventListener('click', savePsq);
+    $('save-png').addEventListener('click', () => savePicture('png'));
+    $('save-svg').addEventListener('click', () => savePicture('svg'));
+    const area = $('board-area');
+    area.addEventListener('dragover', (event) => {
+        event.preventDefault();
+        area.classList.add('dropping');
+    });
+    area.addEventListener('dragleave', () => area.classList.remove('dropping'));
+    area.addEventListener('drop', (event) => {
+        event.preventDefault();
+        area.classList.remove('dropping');
+        openFile(event.dataTransfer?.files?.[0]);
+    });
+    window.addEventListener('hashchange', () => {
+        if (state.phase !== 'loading' && state.phase !== 'fatal') openLink(window.location.hash);
+    });
 }
 
 async function main() {
+    fillThreads($('threads'), navigator.hardwareConcurrency);
+    const saved = loadState(window.localStorage);
+    restoreSettings(document, saved.settings);
     wire();
     render();
     if (typeof SharedArrayBuffer === 'undefined' || !window.crossOriginIsolated) {
@@ -536,7 +867,8 @@ async function main() {
         );
         return;
     }
-    engine = new Engine('engine-worker.js');
+    engine = new Engine('engine-worker.js', Array.isArray(window.kestrelonProtocolLog) ? window.kestrelonProtocolLog : null);
+    mirror = new EngineMirror(engine);
     engine.on((kind, data) => {
         if (kind === 'line') onEngineLine(data);
         else if (kind === 'fatal') setFatal(data);
@@ -551,6 +883,18 @@ async function main() {
         return;
     } finally {
         clearTimeout(timer);
+    }
+    if (await openLink(window.location.hash)) return;
+    const g = saved.game;
+    if (g && g.line.length > 0 && !pastEnd(g.line, g.size, g.rule)) {
+        // A game that was the engine's to play goes on; one the engine
+        // played with itself waits, paused.
+        await loadGame({ ...g, human: g.human === EMPTY ? colourOfMove(g.at) : g.human }, async () => {
+            if (atEnd() && !overShown() && colourToMove() !== state.human) await engineTurns();
+        });
+        state.notice = `The last game is back, at move ${state.record.at} of ${state.record.line.length}.`;
+        render();
+        return;
     }
     await newGame();
 }

@@ -13,7 +13,10 @@ const REPLY_MOVE = 2; // BEGIN, TURN, BOARD: "x,y" or "ERROR ..."
 const REPLY_FORBID = 3; // YXSHOWFORBID and ABOUT: "FORBID ....." (if known), then "name=..."
 
 export class Engine {
-    constructor(url) {
+    // log: an array that receives every line sent ("> ...") and received
+    // ("< ...") in order, for tests that replay the engine's record; or null.
+    constructor(url, log = null) {
+        this.log = log;
         this.listeners = new Set();
         this.queue = [];
         this.current = null;
@@ -65,6 +68,7 @@ export class Engine {
         }
         if (!data || typeof data.line !== 'string') return;
         const line = data.line;
+        this.log?.push(`< ${line}`);
         this.emit('line', line);
         if (line.startsWith(READY_PREFIX) && line.endsWith('is ready.')) {
             this.readyResolve(line);
@@ -99,7 +103,7 @@ export class Engine {
     pump() {
         while (!this.current && this.queue.length > 0 && !this.dead) {
             const c = this.queue.shift();
-            for (const line of c.lines) this.worker.postMessage({ line });
+            for (const line of c.lines) this.post(line);
             if (c.reply === REPLY_NONE) {
                 c.resolve();
                 continue;
@@ -107,6 +111,11 @@ export class Engine {
             this.current = c;
             if (c.reply === REPLY_MOVE) this.thinking = true;
         }
+    }
+
+    post(line) {
+        this.log?.push(`> ${line}`);
+        this.worker.postMessage({ line });
     }
 
     command(lines, reply) {
@@ -159,7 +168,7 @@ export class Engine {
 
     // Only a search can be stopped; an idle engine would ignore it anyway.
     stop() {
-        if (this.thinking && !this.dead) this.worker.postMessage({ line: 'YXSTOP' });
+        if (this.thinking && !this.dead) this.post('YXSTOP');
     }
 }
 

@@ -81,3 +81,11 @@ export function firstEnd(moves, size, rule) {
     }
     return null;
 }
+
+// Why a record from outside cannot be studied as it is: it goes on past the
+// move that ended the game. null when it does not.
+export function pastEnd(moves, size, rule) {
+    const end = firstEnd(moves, size, rule);
+    if (end && end.index < moves.length - 1) return `the game ended at move ${end.index + 1}, yet the record goes on.`;
+    return null;
+}
