@@ -81,6 +81,21 @@ class Engine {
             if (!startsWith(*line, "MESSAGE") && !startsWith(*line, "KVLBESTRESULT")) return lines;
         }
     }
+    // Every line up to and including the move answer, the board programs'
+    // INFO reports among them.
+    std::vector<std::string> linesUntilAnswer() {
+        std::vector<std::string> lines;
+        for (;;) {
+            std::optional<std::string> line = process_.readLine(REPLY_TIMEOUT);
+            if (!line) {
+                ADD_FAILURE() << "no answer\n" << process_.transcript();
+                return lines;
+            }
+            lines.push_back(*line);
+            if (!line->empty() && std::isdigit(static_cast<unsigned char>((*line)[0])))
+                return lines;
+        }
+    }
     std::string transcript() const { return process_.transcript(); }
 
   private:
@@ -252,6 +267,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RuledPosition>& info) {
         return std::string(info.param.name);
     });
+
+// The board programs' detail reports name the selective search's own line:
+// every INFO BESTLINE is the principal line written after the iteration line.
+TEST(SelectiveSearch, DetailReportsCarryItsPrincipalLine) {
+    Engine engine;
+    engine.send("INFO search_mode 1");
+    engine.send("INFO show_detail 1");
+    engine.send("INFO timeout_turn 500");
+    engine.send("INFO timeout_match 100000000");
+    engine.start(15);
+    engine.board(alternate("7,7 6,8 7,9 7,6 6,9 8,9 8,8 6,6 6,10 9,7 7,10 8,6 5,6 7,5"));
+    std::string lastLine;
+    int compared = 0;
+    for (const std::string& line : engine.linesUntilAnswer()) {
+        if (startsWith(line, "MESSAGE pv ")) lastLine = line.substr(11);
+        if (startsWith(line, "INFO BESTLINE ")) {
+            EXPECT_EQ(line.substr(14), lastLine) << engine.transcript();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2) << engine.transcript();
+}
 
 // The node limit ends the selective search where it ends the classic one:
 // the report counts exactly the limit.
