@@ -564,11 +564,6 @@ double lateMoveReduction(double depth, int rank) {
     return LMR_BASE + std::log(depth) * std::log(double(rank)) / LMR_DIVISOR;
 }
 
-int winLengthOf(int value) {
-    if (value < PROVEN_SCORE) return 0;
-    return WIN_SCORE + 1 - value;
-}
-
 SearchResult prunedSearchIteration(int iteration, SearchResult previous, ThreatWinProbe probe) {
     state().threatProbe = probe;
     // A new search (the helpers of a parallel search may skip iteration 0).
