@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine_state.h"
+#include "think/detail_report.h"
 #include "think/driver.h"
 #include "think/legal_points.h"
 #include "think/think.h"
@@ -83,6 +84,7 @@ void searchStage(int64_t shareMs, bool valueEveryMove, StageResult& result) {
     if (!ownWin(result)) {
         worker().bestResult = SearchResult{0, -1};
         const int n = worker().windowSide;
+        beginDetailReports();
         const int r = legalWindowAnswer(searchEntry());
         if (r >= 0 && r < n * n) {
             result.hasMove = true;

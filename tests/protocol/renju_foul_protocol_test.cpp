@@ -62,18 +62,24 @@ struct Setting {
 };
 
 TEST(RenjuFoulProtocol, BlackAnswersALegalPointAndReportsTheLoss) {
-    const std::pair<const char*, const char*> records[] = {
-        {"game after 70 stones", FORCED_FOUL_RECORD},
-        {"the four and the overline alone", SMALL_FORCED_FOUL_RECORD},
+    struct Record {
+        const char* name;
+        const char* moves;
+        std::string foul; // white's only five point, forbidden to black
+    };
+    const Record records[] = {
+        {"game after 70 stones", FORCED_FOUL_RECORD, "7,5"},
+        {"the four and the overline alone", SMALL_FORCED_FOUL_RECORD, "7,5"},
+        {"a double three after 26 stones", DOUBLE_THREE_FOUL_RECORD, "4,11"},
     };
     const Setting settings[] = {
         {"whole board", {}, true},
         {"cut window", {"INFO static 0"}, true},
         {"no threat search", {"INFO compute_vcf 0"}, false},
     };
-    for (const auto& [name, record] : records)
+    for (const Record& record : records)
         for (const Setting& setting : settings) {
-            SCOPED_TRACE(std::string(name) + ", " + setting.name);
+            SCOPED_TRACE(std::string(record.name) + ", " + setting.name);
             EngineProcess engine;
             ASSERT_TRUE(engine.started());
             ASSERT_TRUE(engine.readLine(REPLY_TIMEOUT));
@@ -83,9 +89,9 @@ TEST(RenjuFoulProtocol, BlackAnswersALegalPointAndReportsTheLoss) {
             for (const char* line : setting.infos) engine.send(line);
             ASSERT_EQ(engine.readLine(REPLY_TIMEOUT), "OK");
 
-            const Answer answer = answerOn(engine, record);
+            const Answer answer = answerOn(engine, record.moves);
             ASSERT_FALSE(answer.move.empty()) << engine.transcript();
-            EXPECT_NE(answer.move, "7,5") << engine.transcript();
+            EXPECT_NE(answer.move, record.foul) << engine.transcript();
             if (setting.reportsLoss) {
                 // Any value of -15000 or below is a proven loss.
                 const std::size_t at = answer.nodesLine.find("Evaluation=");
@@ -99,7 +105,7 @@ TEST(RenjuFoulProtocol, BlackAnswersALegalPointAndReportsTheLoss) {
             const std::optional<std::string> forbid = engine.readReply(REPLY_TIMEOUT);
             ASSERT_TRUE(forbid && startsWith(*forbid, "FORBID "));
             const std::set<std::string> forbidden = forbiddenPoints(*forbid);
-            EXPECT_TRUE(forbidden.count("7,5")) << *forbid;
+            EXPECT_TRUE(forbidden.count(record.foul)) << *forbid;
             EXPECT_FALSE(forbidden.count(answer.move)) << answer.move << " in " << *forbid;
         }
 }

@@ -49,7 +49,9 @@ class TableMemory : public ::testing::Test {
         ASSERT_TRUE(about && about->rfind("name=", 0) == 0) << transcriptTail(*engine);
     }
 
-    long resident() const { return residentKiB(pid).value_or(-1); }
+    long resident() const {
+        return residentKiB(pid).value_or(-1);
+    }
 
     // A few searched moves, each writing into the table.
     void playSome() {

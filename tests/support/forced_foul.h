@@ -1,8 +1,9 @@
-// A renju game's record after 70 stones, black to move: white has just made
-// the four 7,2 7,3 7,4 _ 7,6, whose only completion, 7,5, would give black six
-// in a row (4,8 5,7 6,6 _ 8,4 9,3). Black cannot stop it, and may not block
-// there: every legal move loses. The engine once blocked there, and lost by
-// the foul. Also a smaller position with the same four and the same overline.
+// Renju positions, black to move, where white's four can be completed only on
+// a point forbidden to black: black cannot stop it and may not block there, so
+// every legal move loses. The engine once blocked each of them, and lost by the
+// foul. A game's record after 70 stones (the overline 4,8 5,7 6,6 _ 8,4 9,3
+// under white's 7,2 7,3 7,4 _ 7,6), a smaller position with the same four and
+// overline, and a self-play game whose block would be a double three.
 #pragma once
 
 #include <sstream>
@@ -25,6 +26,15 @@ inline constexpr const char* SMALL_FORCED_FOUL_RECORD = "4,8 7,2 5,7 7,3 6,6 7,4
 // The point white completes five on, forbidden to black.
 inline constexpr int FORCED_FOUL_X = 7;
 inline constexpr int FORCED_FOUL_Y = 5;
+
+// A self-play renju game after 26 stones, black to move: white's four
+// (3,11 _ 5,11 6,11 7,11) is completed only at 4,11, a double three for
+// black; the engine once played it after a one-node search.
+inline constexpr const char* DOUBLE_THREE_FOUL_RECORD =
+    "7,6 6,8 4,9 6,7 6,6 5,6 7,8 5,7 7,7 7,9 4,6 6,10 5,5 8,8 7,5 7,4 9,7 5,11 4,12 6,11 "
+    "6,9 9,11 8,10 7,11 8,11 3,11";
+inline constexpr int DOUBLE_THREE_FOUL_X = 4;
+inline constexpr int DOUBLE_THREE_FOUL_Y = 11;
 
 struct RecordPoint {
     int x;

@@ -34,11 +34,15 @@ bool forbiddenToBlack(int x, int y) {
 struct FoulCase {
     const char* name;
     const char* record;
+    int x, y; // white's only five point, forbidden to black
 };
 
 const FoulCase FOUL_CASES[] = {
-    {"game after 70 stones", test::FORCED_FOUL_RECORD},
-    {"the four and the overline alone", test::SMALL_FORCED_FOUL_RECORD},
+    {"game after 70 stones", test::FORCED_FOUL_RECORD, test::FORCED_FOUL_X, test::FORCED_FOUL_Y},
+    {"the four and the overline alone", test::SMALL_FORCED_FOUL_RECORD, test::FORCED_FOUL_X,
+     test::FORCED_FOUL_Y},
+    {"a double three after 26 stones", test::DOUBLE_THREE_FOUL_RECORD, test::DOUBLE_THREE_FOUL_X,
+     test::DOUBLE_THREE_FOUL_Y},
 };
 
 void setRecordWindow(Rule rule, const char* record) {
@@ -52,11 +56,11 @@ TEST(LegalPoints, TheFilterNeverAllowsAForbiddenBlock) {
         SCOPED_TRACE(c.name);
         setRecordWindow(Rule::Renju, c.record);
         ASSERT_EQ(worker().windowStones % 2, 0) << "black to move";
-        ASSERT_TRUE(forbiddenToBlack(test::FORCED_FOUL_X, test::FORCED_FOUL_Y));
+        ASSERT_TRUE(forbiddenToBlack(c.x, c.y));
         ASSERT_TRUE(vcfSearch(true, WHITE, 7).isWin());
         rootDefenceFilter(BLACK, true);
         // Every legal move loses to the five: nothing is left to search.
-        EXPECT_EQ(worker().rootAllowed[test::FORCED_FOUL_X][test::FORCED_FOUL_Y], 0);
+        EXPECT_EQ(worker().rootAllowed[c.x][c.y], 0);
         EXPECT_EQ(worker().rootAllowedCount, 0);
     }
 }

@@ -16,16 +16,9 @@ import { existsSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { clickPoint, option, phase, root, status } from './page-session.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '..', '..');
-
-function option(name, fallback) {
-    const i = process.argv.indexOf(name);
-    return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
-}
 
 const webDir = path.resolve(option('--web-dir', path.join(root, 'build', 'web')));
 const screenshotPath = option('--screenshot', null) && path.resolve(option('--screenshot', null));
@@ -142,27 +135,7 @@ function stones(page) {
     );
 }
 
-const phase = (page) => page.$eval('#app', (e) => e.dataset.phase);
-const status = (page) => page.$eval('#status', (e) => e.textContent);
 
-// Clicks the board point (x, y) where it is drawn on the screen.
-async function clickPoint(page, x, y) {
-    const [sx, sy] = await page.evaluate(
-        (x, y) => {
-            const svg = document.getElementById('board');
-            // As a person would scroll back to the board after using the
-            // panel beside or below it.
-            svg.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-            const m = Number(svg.dataset.margin);
-            const c = Number(svg.dataset.cell);
-            const p = new DOMPoint(m + x * c, m + y * c).matrixTransform(svg.getScreenCTM());
-            return [p.x, p.y];
-        },
-        x,
-        y,
-    );
-    await page.mouse.click(sx, sy);
-}
 
 // Until the page has done what it was asked, the engine's answer included.
 async function waitIdle(page) {

@@ -271,8 +271,11 @@ test('the graph: values of the engine\'s own searches, analysis fills the rest, 
     // Long enough for the search for fours to finish on a loaded machine.
     await page.select('#time', '1000');
     // Black's open three f8 g8 h8, black to move: a win by fours. I throw it
-    // away in a corner, and white blocks.
-    await setUp(page, 'f8 a15 g8 o15 h8 a1');
+    // away in a corner, and white blocks. White's f9 g9 keep the position
+    // after the throw level: with white's stones all in corners, black's
+    // three stones in the centre still win by force, which a deep enough
+    // search (several threads) finds.
+    await setUp(page, 'f8 f9 g8 g9 h8 a1');
     await clickPoint(page, 14, 14);
     await waitIdle(page);
     const during = await page.$$eval('#graph .graph-point', (l) => l.map((p) => Number(p.dataset.move)));
