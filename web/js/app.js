@@ -63,7 +63,8 @@ const state = {
     vcf: false, // the last search found a win by continuous fours
     // The Swap2 opening while it runs, else null: {step: 'place', until} while
     // the person places stones up to `until`, {step: 'choose', choices} while
-    // the person chooses, {step: 'engine'} while the engine answers.
+    // the person chooses, {step: 'engine'} while the engine answers, {step:
+    // 'stopped'} after an answer the page could not take.
     opening: null,
 };
 
@@ -153,6 +154,7 @@ function openingStatus() {
     if (o.step === 'choose') {
         return 'Swap2: the engine placed the fourth and fifth stones and leaves the colour to you. Take black, or take white and place the sixth stone.';
     }
+    if (o.step === 'stopped') return 'Swap2: the opening stopped; start a new game.';
     return 'Swap2: the engine is choosing…';
 }
 
@@ -514,6 +516,9 @@ async function openingTurn() {
     let answer;
     try {
         answer = await mirror.swap2(given, state.size);
+    } catch (e) {
+        state.opening = { step: 'stopped' };
+        throw e;
     } finally {
         window.kestrelonStats.answerMs.push(performance.now() - t.started);
         state.thinking = null;
@@ -614,7 +619,10 @@ function onPoint(p) {
         state.notice = `${name} is taken.`;
     } else if (state.opening) {
         if (state.opening.step === 'place') return placeInOpening(p);
-        state.notice = 'Swap2: choose first, with the buttons beside the board.';
+        state.notice =
+            state.opening.step === 'stopped'
+                ? openingStatus()
+                : 'Swap2: choose first, with the buttons beside the board.';
     } else if (!atEnd()) {
         // In review the person takes the side to move and the engine answers.
         state.human = colourToMove();
