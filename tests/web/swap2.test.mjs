@@ -8,8 +8,8 @@
 // engine places them and the person takes each choice. After every opening
 // a move of the game proper is played, and the engine's record, replayed
 // from the protocol lines, must be the page's: every SWAP2BOARD list and
-// every searched position a start of the page's record, and at the end the
-// very record. Any console error or warning fails the run.
+// every searched position a start of the page's record, the stones the
+// engine placed the page's next ones, and at the end the very record. Any console error or warning fails the run.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -93,6 +93,19 @@ async function assertSameRecord(page, what) {
         assert.ok(
             sameMoves(s.position, shown.slice(0, s.position.length)),
             `${what}: the engine was asked about ${JSON.stringify(s.position)}, not the page's record`,
+        );
+    }
+    // The stones the engine placed are the page's next ones.
+    for (const { position, answer } of swaps) {
+        if (answer === 'SWAP') continue;
+        const placed = answer.split(' ').map((p) => {
+            const [x, y] = p.split(',').map(Number);
+            return { x, y };
+        });
+        const at = position.length;
+        assert.ok(
+            sameMoves(placed, shown.slice(at, at + placed.length)),
+            `${what}: the engine placed ${answer}, the page shows ${JSON.stringify(shown.slice(at, at + placed.length))}`,
         );
     }
     return { log, swaps };
