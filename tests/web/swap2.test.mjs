@@ -6,7 +6,8 @@
 // Both ways round: the person places the first three stones and the engine
 // answers each way it can (the openings below provoke each answer), or the
 // engine places them and the person takes each choice. After every opening
-// a move of the game proper is played, and the engine's record, replayed
+// a move of the game proper is played and taken back (the opening's stones
+// stay), and the engine's record, replayed
 // from the protocol lines, must be the page's: every SWAP2BOARD list and
 // every searched position a start of the page's record, the stones the
 // engine placed the page's next ones, and at the end the very record. Any console error or warning fails the run.
@@ -121,6 +122,17 @@ async function playOn(page, colour) {
     assert.equal(after.length, before.length + 2, 'the person moved and the engine answered');
     assert.deepEqual({ x: after[before.length].x, y: after[before.length].y }, p);
     assert.equal(after[before.length].colour, colour);
+    return before;
+}
+
+// Undo takes the game's moves back, never the opening's stones.
+async function undoToOpening(page, opening) {
+    await page.click('#undo');
+    await waitIdle(page);
+    assert.ok(sameMoves(await stones(page), opening), 'Undo went back to the end of the opening');
+    assert.equal(await page.$eval('#undo', (b) => b.disabled), true, 'the opening is not taken back');
+    const { held } = replayProtocol(await protocolLog(page));
+    assert.ok(sameMoves(held, opening), `after Undo the engine holds ${JSON.stringify(held)}`);
 }
 
 const pt = (x, y) => ({ x, y });
@@ -185,8 +197,9 @@ for (const row of YOU_OPEN) {
             const asked = log.slice(0, log.indexOf('> SWAP2BOARD')).filter((l) => l === '> YXSHOWFORBID').length;
             assert.ok(asked >= 2, `forbidden points asked ${asked} times before the person's two black stones`);
         }
-        await playOn(page, row.you);
+        const opening = await playOn(page, row.you);
         await assertSameRecord(page, 'in the game');
+        await undoToOpening(page, opening);
     });
 }
 
@@ -253,8 +266,9 @@ for (const row of ENGINE_OPENS) {
         }
         list = await assertColours(page);
         assert.equal(list.length, row.stones);
-        await playOn(page, row.you);
+        const opening = await playOn(page, row.you);
         await assertSameRecord(page, 'in the game');
+        await undoToOpening(page, opening);
     });
 }
 

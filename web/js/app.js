@@ -66,6 +66,8 @@ const state = {
     // the person chooses, {step: 'engine'} while the engine answers, {step:
     // 'stopped'} after an answer the page could not take.
     opening: null,
+    // The stones of the record a Swap2 opening placed: Undo keeps them.
+    openingEnd: 0,
 };
 
 // Read by the browser tests and handy in the console.
@@ -271,6 +273,7 @@ function persist() {
         at: r.at,
         evals: Array.from({ length: r.evals.length }, (_, i) => r.evals[i] ?? null),
         foul: state.over?.reason === 'foul',
+        openingEnd: state.openingEnd,
         names: state.names,
     };
     saveState(window.localStorage, { settings, game });
@@ -469,6 +472,7 @@ async function setUpEngine(settings) {
     state.forbidden = [];
     state.forbiddenAt = -1;
     state.opening = null;
+    state.openingEnd = 0;
     state.lastMoveAt = performance.now();
     const centre = Math.floor(settings.size / 2);
     if (state.cursor.x >= settings.size || state.cursor.y >= settings.size) state.cursor = { x: centre, y: centre };
@@ -542,6 +546,7 @@ async function openingTurn() {
 // first if it is its turn.
 async function endOpening(human, said) {
     state.opening = null;
+    state.openingEnd = shown().length;
     state.human = human;
     state.notice = said;
     render();
@@ -591,6 +596,8 @@ async function loadGame(game, then) {
         state.record.evals = game.evals ?? [];
         record.goTo(state.record, game.at ?? game.line.length);
         state.names = game.names ?? [];
+        const kept = game.openingEnd;
+        state.openingEnd = Number.isInteger(kept) && kept >= 0 && kept <= game.line.length ? kept : 0;
         state.human = game.human ?? colourToMove();
         const end = firstEnd(game.line, game.size, game.rule);
         if (game.foul) setOver({ winner: WHITE, reason: 'foul', row: null });
@@ -650,7 +657,11 @@ function onPoint(p) {
 function canUndo() {
     if (state.opening) return false;
     if (state.record.dropped) return true;
-    return atEnd() && state.human !== EMPTY && shown().some((_, i) => colourOfMove(i) === state.human);
+    return (
+        atEnd() &&
+        state.human !== EMPTY &&
+        shown().some((_, i) => i >= state.openingEnd && colourOfMove(i) === state.human)
+    );
 }
 
 // Brings back the line a new move replaced; else takes back the person's
@@ -670,8 +681,9 @@ function undo() {
             return;
         }
         let k = state.record.line.length;
-        // Popping stops at the person's own move, which leaves them to move.
-        while (k > 0) {
+        // Popping stops at the person's own move, which leaves them to move;
+        // the opening's stones stay.
+        while (k > state.openingEnd) {
             k -= 1;
             if (colourOfMove(k) === state.human) break;
         }
