@@ -272,6 +272,20 @@ for (const row of ENGINE_OPENS) {
     });
 }
 
+test('an opening cut short by a reload is not kept: a new one starts', { timeout: 2 * SLOW }, async () => {
+    const { page, context } = await session.open('swap2 reload');
+    await startSwap2(page, 'swap2-you');
+    await place(page, pt(7, 7));
+    await place(page, pt(8, 8));
+    await page.close();
+    const again = (await session.open('swap2 reloaded', { context })).page;
+    assert.equal(await again.$eval('#opening', (e) => e.value), 'swap2-you', 'the choice is kept');
+    assert.deepEqual(await stones(again), []);
+    assert.match(await status(again), /^Swap2: place the first three stones/);
+    await place(again, pt(7, 7));
+    assert.equal((await stones(again)).length, 1);
+});
+
 test('no console error or warning', () => {
     assert.deepEqual(session.problems, []);
 });
