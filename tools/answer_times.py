@@ -8,9 +8,12 @@ With --load every core is kept busy by a load generator the tool starts and
 stops itself; --idle-and-load measures both ways in one run.
 
 usage: tools/answer_times.py [engine] [--stops N] [--moves N] [--turn MS...]
-                             [--threads N] [--load | --idle-and-load]
+                             [--threads N] [--load | --idle-and-load] [--info LINE]...
 
   tools/answer_times.py --stops 0 --moves 1000 --turn 50 300 --idle-and-load
+  tools/answer_times.py --info 'INFO search_mode 1' --turn 50 300 --load
+
+--info lines go to every engine after each START (repeatable).
 """
 import argparse
 import os
@@ -21,6 +24,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from loadgen import all_cores_busy  # noqa: E402
+
+
+# Lines every engine gets after each START (--info).
+EXTRA_INFO = []
 
 
 class Engine:
@@ -62,6 +69,8 @@ def stop_latencies(path, count):
         if i % 40 == 0:
             engine.send("START 20")
             engine.answer()
+            for line in EXTRA_INFO:
+                engine.send(line)
             moves = set()
         k = len(moves) * 7 + 3
         while divmod(k % 400, 20) in moves:
@@ -91,6 +100,8 @@ def move_times(path, count, turn, late=None):
             e.send("START 15")
             e.answer()
             e.send(f"INFO timeout_turn {turn}")
+            for line in EXTRA_INFO:
+                e.send(line)
         mover, other = a, b
         sent = time.monotonic()
         mover.send("BEGIN")
@@ -142,8 +153,11 @@ def main():
     parser.add_argument("--threads", type=int, default=1, help="INFO thread_num of the engines")
     parser.add_argument("--load", action="store_true", help="keep every core busy meanwhile")
     parser.add_argument("--idle-and-load", action="store_true", help="measure both ways")
+    parser.add_argument("--info", action="append", default=[], metavar="LINE",
+                        help="a line for every engine after each START, e.g. 'INFO search_mode 1'")
     args = parser.parse_args()
     Engine.threads = args.threads
+    EXTRA_INFO.extend(args.info)
     for loaded in ([False, True] if args.idle_and_load else [args.load]):
         with all_cores_busy(loaded) as spinners:
             measure(args, f"{spinners} busy processes" if spinners else "no load")

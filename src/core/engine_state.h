@@ -23,6 +23,10 @@ namespace kestrelon {
 
 constexpr int GAME_RECORD_SIZE = MAX_CELLS;
 
+// searchMode values.
+constexpr int SEARCH_CLASSIC = 0;
+constexpr int SEARCH_PRUNED = 1;
+
 // helperWin holds a SearchResult as (value << 32 | move), both as unsigned
 // 32-bit fields; all ones is no result (no move is -1 with value -1).
 constexpr uint64_t HELPER_WIN_NONE = ~uint64_t(0);
@@ -43,6 +47,9 @@ struct EngineState {
     int renjuRule = 0;
     int boardSize = 0;
     int multiBestCount = 0;
+    // Which search answers the move requests: the classic full-width one
+    // (SEARCH_CLASSIC, the default) or the selective one (SEARCH_PRUNED).
+    int searchMode = 0;
     // 0 or below: no limit. Counted as the iteration lines count, from 1.
     int64_t maxDepth = 0;
     // Nonzero: the searches report their progress for board programs (the

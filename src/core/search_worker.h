@@ -18,6 +18,7 @@
 
 #include "core/analysis_state.h"
 #include "core/line_board.h"
+#include "core/pruned_state.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
 
@@ -87,6 +88,8 @@ struct SearchWorker {
     int rootAllowed[MAX_SIDE][MAX_SIDE] = {};
     int rootAllowedCount = 0;
     RootBestEntry rootBestList[ROOT_BEST_CAPACITY] = {};
+    // The selective search's principal lines and move-order memory.
+    PrunedSearchState pruned;
     // Set by the think thread on its own worker for a request whose root
     // moves are reported as they are searched; null (the default, the
     // bench's and every helper thread's) reports nothing.

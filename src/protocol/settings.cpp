@@ -54,6 +54,8 @@ constexpr Setting SETTINGS[] = {
     // 0 or below is no limit (board programs send -1 for "unlimited").
     {"max_node", [](int64_t v) { engine.maxNode = std::max<int64_t>(v, 0); }},
     {"compute_vcf", [](int64_t v) { engine.computeVcf = int(v); }}, // the low 32 bits
+    // 1 chooses the selective search; 0, and any other value, the classic one.
+    {"search_mode", [](int64_t v) { engine.searchMode = v == 1 ? SEARCH_PRUNED : SEARCH_CLASSIC; }},
     {"max_depth", [](int64_t v) { engine.maxDepth = std::max<int64_t>(v, 0); }},
     {"show_detail", [](int64_t v) { engine.showDetail = v != 0; }},
     {"hash_size", setHashSize},

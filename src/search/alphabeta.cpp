@@ -37,23 +37,6 @@ void markAborted() {
     worker().searchAborted.store(true, std::memory_order_relaxed);
 }
 
-// Nodes a thread of a search of several counts before it adds them to the
-// shared count: the node limit may be passed by up to this many per thread.
-constexpr int64_t NODE_BATCH = 1024;
-
-// Whether the search has counted max_node nodes. One thread compares its own
-// count, node by node. Several add their counts into the shared total in
-// batches, and each compares the total when it adds.
-bool nodeLimitReached() {
-    SearchWorker& w = worker();
-    if (engine.searchThreads <= 1) return w.nodeCount >= engine.maxNode;
-    const int64_t unflushed = w.nodeCount - w.nodesFlushed;
-    if (unflushed < NODE_BATCH) return false;
-    w.nodesFlushed = w.nodeCount;
-    return engine.sharedNodes.fetch_add(unflushed, std::memory_order_relaxed) + unflushed >=
-           engine.maxNode;
-}
-
 int entryPriority(double depth) {
     return int(10 * engine.moveCount + depth);
 }
@@ -102,6 +85,30 @@ SearchResult scoreLeaf(int side) {
     return {int16_t(score), -1};
 }
 
+} // namespace
+
+// Nodes a thread of a search of several counts before it adds them to the
+// shared count: the node limit may be passed by up to this many per thread.
+constexpr int64_t NODE_BATCH = 1024;
+
+// Whether the search has counted max_node nodes. One thread compares its own
+// count, node by node. Several add their counts into the shared total in
+// batches, and each compares the total when it adds.
+bool nodeLimitReached() {
+    SearchWorker& w = worker();
+    if (engine.searchThreads <= 1) return w.nodeCount >= engine.maxNode;
+    const int64_t unflushed = w.nodeCount - w.nodesFlushed;
+    if (unflushed < NODE_BATCH) return false;
+    w.nodesFlushed = w.nodeCount;
+    return engine.sharedNodes.fetch_add(unflushed, std::memory_order_relaxed) + unflushed >=
+           engine.maxNode;
+}
+
+// Root moves only, and only when a request asked for live reports.
+void tellRoot(bool isRoot, RootEvent event, int move) {
+    if (isRoot && worker().rootEventSink) worker().rootEventSink(event, move);
+}
+
 // K of the K-best mode; 0 is the ordinary mode.
 int multiBestMode() {
     return rootListLength();
@@ -133,6 +140,8 @@ int onlyAllowedRootMove() {
             if (worker().rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
 }
+
+namespace {
 
 int movePenalty(const NodeMoves& node, int move, bool isRoot) {
     const int level = node.moverLevel[move];
@@ -196,11 +205,6 @@ SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
     if (i == 0) return worker().bestResult;
     if (best > -PROVEN_SCORE) return {int16_t(best), int16_t(bestMove)};
     return {int16_t(LOST_SCORE), int16_t(move)}; // not refuted, unlike the others
-}
-
-// Root moves only, and only when a request asked for live reports.
-void tellRoot(bool isRoot, RootEvent event, int move) {
-    if (isRoot && worker().rootEventSink) worker().rootEventSink(event, move);
 }
 
 // The move loop and the end of an interior node.

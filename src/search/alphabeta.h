@@ -2,6 +2,7 @@
 // fractional depth.
 #pragma once
 
+#include "core/search_worker.h"
 #include "core/types.h"
 
 namespace kestrelon {
@@ -28,5 +29,18 @@ struct LateMoveStep {
     int extra;
 };
 LateMoveStep advanceLateCount(int lateCount, int i);
+
+// The root's K-best list, shared by every search that keeps one.
+// K of the K-best mode (0 is the ordinary mode), held to the list's capacity.
+int multiBestMode();
+// Enters the root move with its value into the first k entries of
+// engine.rootBestList, keeping them sorted by value, highest first.
+void updateRootBest(int k, int move, int score);
+// The one cell the root defence filter left, or -1.
+int onlyAllowedRootMove();
+// Whether the search has counted max_node nodes (over all its threads).
+bool nodeLimitReached();
+// Tells the request's live reports about a root move (isRoot only).
+void tellRoot(bool isRoot, RootEvent event, int move);
 
 } // namespace kestrelon

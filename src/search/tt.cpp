@@ -126,6 +126,19 @@ ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot) {
     }
 }
 
+bool findEntry(TranspositionEntry& found) {
+    const uint64_t hash = worker().positionHash;
+    const TranspositionBucket& bucket = bucketOf(hash);
+    for (const StoredEntry& stored : bucket.entry) {
+        const TranspositionEntry entry = liveEntry(readEntry(stored));
+        if (entry.key == hash && entry.bound != BOUND_EMPTY) {
+            found = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
 void storeEntry(int value, int move, int bound, int depth, int priority) {
     // A result found after a stop request may rest on cut-short children.
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) return;

@@ -72,5 +72,9 @@ struct ProbeOutcome {
 // Probes for the calling thread's positionHash; may lower beta (except at the root).
 ProbeOutcome probeTable(int depth, int alpha, int& beta, bool isRoot);
 void storeEntry(int value, int move, int bound, int depth, int priority);
+// The live entry of engine.positionHash as the probe would choose it (entry 0
+// before entry 1), for searches that apply their own cut-off rules; false on
+// a miss.
+bool findEntry(TranspositionEntry& found);
 
 } // namespace kestrelon

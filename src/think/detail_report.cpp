@@ -1,5 +1,7 @@
 #include "think/detail_report.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "core/clock.h"
 #include "core/engine_state.h"
 #include "core/output.h"
+#include "search/pruned_search.h"
 #include "search/tt.h"
 
 namespace kestrelon {
@@ -97,6 +100,14 @@ void evalText(int value, char* text, std::size_t size) {
 }
 
 int principalLine(int rootMove, int* line, int capacity) {
+    // The selective search keeps its line itself, which the table may have
+    // lost on the way; it is the line when it starts with the move asked for.
+    const PrincipalLine& kept = prunedPrincipalLine();
+    if (engine.searchMode == SEARCH_PRUNED && kept.length > 0 && kept.moves[0] == rootMove) {
+        const int length = std::min(kept.length, capacity);
+        for (int i = 0; i < length; ++i) line[i] = kept.moves[i];
+        return length;
+    }
     const int n = worker().windowSide;
     bool taken[MAX_CELLS] = {};
     uint64_t hash = worker().positionHash;

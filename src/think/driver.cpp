@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "eval/analysis.h"
 #include "search/alphabeta.h"
+#include "search/pruned_search.h"
 #include "search/tt.h"
 #include "think/detail_report.h"
 #include "think/fallback.h"
@@ -54,6 +55,20 @@ void writeIterationLine(const SearchResult& res, int n) {
               point.y, int(res.value), int(elapsedSince(engine.reportStart)));
 }
 
+// The selective search's principal line after its iteration line, as board
+// points: "MESSAGE pv x,y x,y ...".
+void writePrincipalLine(int n) {
+    const PrincipalLine& line = prunedPrincipalLine();
+    char text[16 * PRINCIPAL_LINE_CAPACITY + 16];
+    int length = std::snprintf(text, sizeof text, "MESSAGE pv");
+    for (int i = 0; i < line.length; ++i) {
+        const BoardPoint point = boardPoint(line.moves[i], n);
+        length += std::snprintf(text + length, sizeof text - std::size_t(length), " %d,%d", point.x,
+                                point.y);
+    }
+    writeLine("%s\n", text);
+}
+
 // The K-best line goes out together with the report line that follows it.
 // Entries the search never reached keep their padding, -1,0,-20000,0.
 void writeBestList(int k, int n) {
@@ -90,6 +105,16 @@ void adoptHelperWin() {
 }
 
 } // namespace
+
+// One iteration of the search the settings choose.
+SearchResult searchIteration() {
+    if (engine.searchMode == SEARCH_PRUNED)
+        return prunedSearchIteration(
+            worker().iteration, worker().bestResult,
+            [](int side, int depth) { return vcfSearch(true, side, depth).isWin(); });
+    return alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1), -WIN_SCORE, WIN_SCORE,
+                     true, 0);
+}
 
 // One search's timing, run on the parked timer thread: polls every
 // millisecond for a stop or the end of the budget.
@@ -194,17 +219,17 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
         prev1 = worker().bestResult;
         reportIterationStart();
         const int64_t nodesBefore = worker().nodeCount;
-        const SearchResult res = alphaBeta(SEARCH_CANDIDATE_CAP, double(worker().iteration + 1),
-                                           -WIN_SCORE, WIN_SCORE, true, 0);
+        const SearchResult res = searchIteration();
         worker().bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);
         worker().deepeningTimeUp =
             k == 0 && elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed) / 3;
 
-        if (worker().iteration == 0 || worker().nodeCount >= 2 * worker().iteration + 2)
+        if (worker().iteration == 0 || worker().nodeCount >= 2 * worker().iteration + 2) {
             writeIterationLine(res, n);
-        else
+            if (engine.searchMode == SEARCH_PRUNED && res.move >= 0) writePrincipalLine(n);
+        } else
             std::fflush(outputStream);
         reportIteration(res, worker().nodeCount - nodesBefore);
 

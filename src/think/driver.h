@@ -2,6 +2,8 @@
 // iterative deepening and its report.
 #pragma once
 
+#include "core/types.h"
+
 namespace kestrelon {
 
 // A search of the window under the timer; returns the window index to play.
@@ -16,6 +18,11 @@ int searchEntry();
 void resetSearchCounters(int maxIterations, int widthReference, int widthNumerator,
                          int widthDenominator);
 void prepareRoot(int side, bool threatened);
+
+// One iteration of the deepening on the calling thread's worker, at its
+// iteration and after its bestResult, by the search INFO search_mode
+// chooses: the driver's and every helper thread's.
+SearchResult searchIteration();
 
 int searchDriver(int maxIterations, int widthReference, int widthNumerator, int widthDenominator);
 // One search's timing; the parked timer thread's task.

@@ -77,8 +77,7 @@ void helperSearch(const HelperOrder& order) {
         if (engine.maxDepth > 0 && iteration + 1 > engine.maxDepth) break;
         if (helperSkipsIteration(order.helperIndex, iteration, engine.moveCount)) continue;
         w.iteration = iteration;
-        const SearchResult res =
-            alphaBeta(SEARCH_CANDIDATE_CAP, double(iteration + 1), -WIN_SCORE, WIN_SCORE, true, 0);
+        const SearchResult res = searchIteration();
         if (w.searchAborted.load(std::memory_order_relaxed)) break;
         w.bestResult = res;
         if (k == 0 && res.value >= PROVEN_SCORE && res.move >= 0) {

@@ -1,4 +1,5 @@
 // Two engine processes play each other under each rule at a small turn limit,
+// each with the search its setup names (the classic or the selective one),
 // refereed here: every answer must be a free point on the board, and under
 // renju black must not play a forbidden point unless white threatened a win by
 // fours that the point was the only defence to.
@@ -20,8 +21,10 @@ constexpr milliseconds REPLY_TIMEOUT{20000};
 struct GameSetup {
     const char* name;
     int boardSize;
-    int rule;        // the INFO rule value
-    int threads = 1; // INFO thread_num
+    int rule;          // the INFO rule value
+    int threads = 1;   // INFO thread_num
+    int blackMode = 0; // the INFO search_mode values of the two engines
+    int whiteMode = 0;
 };
 
 void PrintTo(const GameSetup& setup, std::ostream* os) {
@@ -74,7 +77,7 @@ class Referee {
     int size_;
 };
 
-void startEngine(EngineProcess& process, const GameSetup& setup) {
+void startEngine(EngineProcess& process, const GameSetup& setup, int searchMode) {
     ASSERT_TRUE(process.started());
     ASSERT_TRUE(process.readLine(REPLY_TIMEOUT).has_value());
     ASSERT_TRUE(process.send("START " + std::to_string(setup.boardSize)));
@@ -82,7 +85,8 @@ void startEngine(EngineProcess& process, const GameSetup& setup) {
     for (std::string info :
          {"INFO rule " + std::to_string(setup.rule), std::string("INFO timeout_turn 300"),
           std::string("INFO timeout_match 100000000"),
-          "INFO thread_num " + std::to_string(setup.threads)})
+          "INFO thread_num " + std::to_string(setup.threads),
+          "INFO search_mode " + std::to_string(searchMode)})
         ASSERT_TRUE(process.send(info));
 }
 
@@ -91,8 +95,8 @@ class WholeGame : public ::testing::TestWithParam<GameSetup> {};
 TEST_P(WholeGame, EveryAnswerIsLegalUntilTheGameEnds) {
     const GameSetup setup = GetParam();
     EngineProcess black, white;
-    startEngine(black, setup);
-    startEngine(white, setup);
+    startEngine(black, setup, setup.blackMode);
+    startEngine(white, setup, setup.whiteMode);
     Referee referee(setup.boardSize, setup.rule);
 
     ASSERT_TRUE(black.send("BEGIN"));
@@ -114,14 +118,18 @@ TEST_P(WholeGame, EveryAnswerIsLegalUntilTheGameEnds) {
     FAIL() << "the board filled without the game ending";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, WholeGame,
-                         ::testing::Values(GameSetup{"free15", 15, 0}, GameSetup{"exact15", 15, 1},
-                                           GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0},
-                                           GameSetup{"free15FourThreads", 15, 0, 4},
-                                           GameSetup{"renju15FourThreads", 15, 4, 4}),
-                         [](const ::testing::TestParamInfo<GameSetup>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WholeGame,
+    ::testing::Values(GameSetup{"free15", 15, 0}, GameSetup{"exact15", 15, 1},
+                      GameSetup{"renju15", 15, 4}, GameSetup{"free20", 20, 0},
+                      GameSetup{"free15FourThreads", 15, 0, 4},
+                      GameSetup{"renju15FourThreads", 15, 4, 4},
+                      GameSetup{"free15_selective", 15, 0, 1, 1, 1},
+                      GameSetup{"exact15_selective_black", 15, 1, 1, 1, 0},
+                      GameSetup{"renju15_selective_black", 15, 4, 1, 1, 0},
+                      GameSetup{"renju15_selective_white", 15, 4, 1, 0, 1},
+                      GameSetup{"renju15_selective_four_threads", 15, 4, 4, 1, 1}),
+    [](const ::testing::TestParamInfo<GameSetup>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestrelon::test
