@@ -238,7 +238,13 @@ test('served without isolation, the page says plainly that threads are missing',
         await page.goto(`http://127.0.0.1:${plain.address().port}/`, { waitUntil: 'load' });
         await page.waitForFunction(() => document.getElementById('app').dataset.phase === 'fatal', { timeout: SLOW });
         assert.equal(await page.$eval('#fatal', (e) => e.hidden), false);
-        assert.match(await page.$eval('#fatal', (e) => e.textContent), /threads/);
+        const said = await page.$eval('#fatal', (e) => e.textContent);
+        assert.match(said, /threads/);
+        // What helps: the worker that isolates the page, on an address
+        // where browsers run one; not a server only this machine has.
+        assert.match(said, /allows service workers/);
+        assert.match(said, /over https or from this machine/);
+        assert.doesNotMatch(said, /serve-web/);
         assert.equal(await page.$eval('#new', (e) => e.disabled), true);
         await clickPoint(page, 7, 7);
         assert.equal((await stones(page)).length, 0);

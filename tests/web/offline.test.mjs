@@ -311,6 +311,7 @@ test('a host whose own header forbids isolation: one reload, then the page says 
         assert.equal(shown.controlled, true, 'the second load came through the worker');
         assert.equal(shown.visibility, 'visible', 'the page is shown');
         assert.match(shown.fatal, /cross-origin isolated/);
+        assert.doesNotMatch(shown.fatal, /serve-web/);
     } finally {
         await tab.page.close();
         host.stop();

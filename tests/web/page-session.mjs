@@ -205,19 +205,34 @@ export const protocolLog = (page) => page.evaluate(() => [...window.kestrelonPro
 // ---- the engine's side, replayed from the protocol lines ---------------------
 
 // The engine's record after the lines, built the way the engine builds it,
-// and every search: {position (the record it searched), value, win, reply}.
+// every search: {position (the record it searched), value, win, reply}, and
+// every Swap2 answer: {position (the stones given), answer (the line)}.
 // Throws on a line that would make the engine refuse or part from the page:
 // an ERROR reply, a TAKEBACK of anything but the last stone.
 export function replayProtocol(log) {
     let held = [];
     let board = null;
+    let swapGiven = null; // the stones of a SWAP2BOARD list being read
+    let swapAsked = null; // the stones of a SWAP2BOARD waiting for its answer
     let search = null;
     const searches = [];
+    const swaps = [];
     const key = (m) => `${m.x},${m.y}`;
     for (const entry of log) {
         const dir = entry[0];
         const line = entry.slice(2);
         if (dir === '>') {
+            if (swapGiven) {
+                if (/^done$/i.test(line)) {
+                    held = swapGiven;
+                    swapAsked = [...held];
+                    swapGiven = null;
+                } else {
+                    const [x, y] = line.split(',').map(Number);
+                    swapGiven.push({ x, y });
+                }
+                continue;
+            }
             if (board) {
                 if (/^done$/i.test(line)) {
                     held = board.sort((a, b) => a.i - b.i).map(({ x, y }) => ({ x, y }));
@@ -232,6 +247,7 @@ export function replayProtocol(log) {
             const [word, arg] = line.split(' ');
             if (word === 'START' || word === 'RESTART') held = [];
             else if (word === 'BOARD') board = [];
+            else if (word === 'SWAP2BOARD') swapGiven = [];
             else if (word === 'BEGIN') search = { position: [...held], value: null, win: 0 };
             else if (word === 'TURN') {
                 const [x, y] = arg.split(',').map(Number);
@@ -244,6 +260,13 @@ export function replayProtocol(log) {
             }
         } else {
             if (line.startsWith('ERROR')) throw new Error(`the engine refused: ${line}`);
+            if (swapAsked && (line === 'SWAP' || /^\d+,\d+( \d+,\d+)*$/.test(line))) {
+                const placed = line === 'SWAP' ? [] : line.split(' ').map((p) => p.split(',').map(Number));
+                for (const [x, y] of placed) held.push({ x, y });
+                swaps.push({ position: swapAsked, answer: line });
+                swapAsked = null;
+                continue;
+            }
             if (!search) continue;
             const summary = /^MESSAGE Nodes=(\d+),.*Evaluation=(-?\d+)/.exec(line);
             if (summary) {
@@ -260,7 +283,7 @@ export function replayProtocol(log) {
             }
         }
     }
-    return { held, searches };
+    return { held, searches, swaps };
 }
 
 export const sameMoves = (a, b) => a.length === b.length && a.every((m, i) => m.x === b[i].x && m.y === b[i].y);

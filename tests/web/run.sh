@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The board page's tests: its record formats in node, then the page in
 # Debian's headless chromium: in play (board.test.mjs), from a static host
-# and offline (offline.test.mjs, which reads only --web-dir), and as a place
+# and offline (offline.test.mjs, which reads only --web-dir), through the
+# Swap2 opening (swap2.test.mjs, which reads only --web-dir), and as a place
 # to study (study.test.mjs):
 #
 #   tests/web/run.sh [--screenshot FILE] [--web-dir DIR] [--psq FILE ...]
@@ -17,7 +18,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     npm ci --prefix "$here" --no-audit --no-fund --loglevel=error
 fi
-node --experimental-detect-module --test "$here/formats.test.mjs"
+node --experimental-detect-module --test "$here/formats.test.mjs" "$here/swap2-steps.test.mjs"
 play_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -28,4 +29,5 @@ while [ $# -gt 0 ]; do
 done
 node "$here/board.test.mjs" "${play_args[@]}"
 node "$here/offline.test.mjs" "${play_args[@]}"
+node "$here/swap2.test.mjs" "${play_args[@]}"
 exec node "$here/study.test.mjs" "${all_args[@]}"

@@ -8,8 +8,9 @@
 // the game record and its review (record.js), the graph (graph.js,
 // standing.js), the move list, the thinking card, the file and text formats
 // (psq.js, record-file.js, notation.js, link.js), the settings and local
-// storage (settings.js, storage.js) and pictures (picture.js). This file
-// wires them to the page and the engine.
+// storage (settings.js, storage.js), pictures (picture.js) and the steps of
+// the Swap2 opening (swap2.js). This file wires them to the page and the
+// engine.
 
 import { Engine } from './engine.js';
 import { EngineMirror } from './engine-mirror.js';
@@ -27,6 +28,7 @@ import { loadState, saveState } from './storage.js';
 import { strengthLines, fillThreads, collectSettings, restoreSettings } from './settings.js';
 import { readRecordFile, askRuleIn } from './record-file.js';
 import { boardSvgText, pngBlob, download } from './picture.js';
+import * as swap2 from './swap2.js';
 
 const $ = (id) => document.getElementById(id);
 const K_BEST = 8;
@@ -59,6 +61,13 @@ const state = {
     notice: '',
     fatal: '',
     vcf: false, // the last search found a win by continuous fours
+    // The Swap2 opening while it runs, else null: {step: 'place', until} while
+    // the person places stones up to `until`, {step: 'choose', choices} while
+    // the person chooses, {step: 'engine'} while the engine answers, {step:
+    // 'stopped'} after an answer the page could not take.
+    opening: null,
+    // The stones of the record a Swap2 opening placed: Undo keeps them.
+    openingEnd: 0,
 };
 
 // Read by the browser tests and handy in the console.
@@ -118,15 +127,37 @@ function defaultStatus() {
             if (state.analysis) return `Analysing the game: position ${state.analysis.done + 1} of ${state.analysis.total}…`;
             if (t.purpose === 'hint') return `The engine is looking for ${colourName(t.colour)}'s best move…`;
             if (t.purpose === 'study') return `The engine is studying the position (${colourName(t.colour)} to move)…`;
+            if (t.purpose === 'swap2') return 'Swap2: the engine is choosing…';
             return `The engine is thinking (${colourName(t.colour)})…`;
         }
         default:
+            if (state.opening) return openingStatus();
             if (!atEnd()) {
                 return `Move ${state.record.at} of ${state.record.line.length} (${colourName(colourToMove())} to move): play here to start a new line.`;
             }
             if (state.human === EMPTY) return 'Paused.';
             return `Your move (${colourName(colourToMove())}).`;
     }
+}
+
+// What the person does next in the Swap2 opening, in words.
+function openingStatus() {
+    const o = state.opening;
+    const n = shown().length;
+    if (o.step === 'place' && o.until === 3) {
+        return `Swap2: place the first three stones (black, white, black): stone ${n + 1} of 3, ${colourName(colourToMove())}.`;
+    }
+    if (o.step === 'place') {
+        return `Swap2: place the ${n === 3 ? 'fourth stone (white)' : 'fifth stone (black)'}; then the engine chooses its colour.`;
+    }
+    if (o.step === 'choose' && n === 3) {
+        return 'Swap2: the engine placed the first three stones. Take black, take white and place the fourth stone, or place two more stones and let the engine choose.';
+    }
+    if (o.step === 'choose') {
+        return 'Swap2: the engine placed the fourth and fifth stones and leaves the colour to you. Take black, or take white and place the sixth stone.';
+    }
+    if (o.step === 'stopped') return 'Swap2: the opening stopped; start a new game.';
+    return 'Swap2: the engine is choosing…';
 }
 
 function render() {
@@ -159,15 +190,27 @@ function render() {
     app.dataset.length = String(line.length);
     $('status').textContent = state.notice || defaultStatus();
     const idle = state.phase === 'idle' || state.phase === 'over';
-    const ready = idle && !state.busy;
+    // The opening's stones are not reviewed or taken back while it runs.
+    const ready = idle && !state.busy && !state.opening;
+    const choosing = state.opening?.step === 'choose';
+    $('swap2').hidden = !choosing;
+    for (const [id, choice] of [
+        ['swap2-black', swap2.TAKE_BLACK],
+        ['swap2-white', swap2.TAKE_WHITE],
+        ['swap2-place', swap2.PLACE_TWO],
+    ]) {
+        $(id).hidden = !choosing || !state.opening.choices.includes(choice);
+    }
     $('stop').disabled = state.phase !== 'thinking';
     $('undo').disabled = !ready || !canUndo();
-    $('hint').disabled = state.phase !== 'idle' || state.busy || state.human === EMPTY || !atEnd();
-    $('analyse-position').disabled = state.phase !== 'idle' || state.busy || n >= state.size * state.size;
+    $('hint').disabled = !ready || state.phase !== 'idle' || state.human === EMPTY || !atEnd();
+    $('analyse-position').disabled = !ready || state.phase !== 'idle' || n >= state.size * state.size;
     $('drop-line').hidden = !state.record.dropped;
     $('drop-line').disabled = !ready;
     $('new').disabled = state.phase === 'loading' || state.phase === 'fatal';
     $('setup').disabled = $('new').disabled;
+    // Swap2 decides the colours itself.
+    $('black').disabled = $('opening').value !== 'plain';
     $('open-psq').disabled = $('new').disabled;
     for (const [id, off] of [
         ['first', state.record.at === 0],
@@ -216,6 +259,11 @@ function setFatal(sentence) {
 function persist() {
     if (state.phase === 'loading' || state.phase === 'fatal') return;
     const settings = collectSettings(document);
+    // An opening under way is not kept: after a reload a new one starts.
+    if (state.opening) {
+        saveState(window.localStorage, { settings, game: null });
+        return;
+    }
     const r = state.record;
     const game = {
         size: state.size,
@@ -225,6 +273,7 @@ function persist() {
         at: r.at,
         evals: Array.from({ length: r.evals.length }, (_, i) => r.evals[i] ?? null),
         foul: state.over?.reason === 'foul',
+        openingEnd: state.openingEnd,
         names: state.names,
     };
     saveState(window.localStorage, { settings, game });
@@ -395,6 +444,7 @@ function readSettings() {
         size: Number($('size').value),
         timeMs: Number($('time').value),
         human: black === 'you' ? BLACK : black === 'engine' ? WHITE : EMPTY,
+        opening: $('opening').value,
     };
 }
 
@@ -421,6 +471,8 @@ async function setUpEngine(settings) {
     state.kbest = null;
     state.forbidden = [];
     state.forbiddenAt = -1;
+    state.opening = null;
+    state.openingEnd = 0;
     state.lastMoveAt = performance.now();
     const centre = Math.floor(settings.size / 2);
     if (state.cursor.x >= settings.size || state.cursor.y >= settings.size) state.cursor = { x: centre, y: centre };
@@ -434,9 +486,101 @@ async function newGame() {
     await runTask(async () => {
         await setUpEngine(settings);
         state.phase = 'idle';
+        if (settings.opening === 'swap2-you') {
+            state.human = EMPTY;
+            state.opening = { step: 'place', until: 3 };
+        } else if (settings.opening === 'swap2-engine') {
+            state.human = EMPTY;
+            state.opening = { step: 'engine' };
+        }
         render();
         if (window.kestrelonStats.readyMs === null) window.kestrelonStats.readyMs = performance.now();
-        await engineTurns();
+        if (state.opening) await openingTurn();
+        else await engineTurns();
+    });
+}
+
+// ---- the Swap2 opening -----------------------------------------------------
+
+// The engine's part of the opening, if it is the engine's turn in it: its
+// answer to the stones so far, placed on the board.
+async function openingTurn() {
+    if (state.opening?.step !== 'engine') {
+        await refreshForbidden();
+        return;
+    }
+    const generation = state.generation;
+    const given = shown();
+    const t = newSearch('swap2', colourOfMove(given.length), given.length);
+    state.thinking = t;
+    state.phase = 'thinking';
+    state.kbest = null;
+    resetThinking();
+    render();
+    let answer;
+    try {
+        answer = await mirror.swap2(given, state.size);
+    } catch (e) {
+        state.opening = { step: 'stopped' };
+        throw e;
+    } finally {
+        window.kestrelonStats.answerMs.push(performance.now() - t.started);
+        state.thinking = null;
+        state.phase = restPhase();
+    }
+    if (generation !== state.generation) return;
+    const ms = Math.round(performance.now() - t.started);
+    for (const [i, m] of (answer.stones ?? []).entries()) playMove({ x: m.x, y: m.y, ms: i === 0 ? ms : 0 });
+    const next = swap2.afterAnswer(given.length, answer);
+    if (next.choices) {
+        state.opening = { step: 'choose', choices: next.choices };
+        render();
+        $('swap2').querySelector('button:not([hidden])').focus();
+        return;
+    }
+    const placed = answer.swap ? 'swapped: it takes black' : `stays white and placed the ${given.length === 3 ? 'fourth' : 'sixth'} stone`;
+    await endOpening(next.human, `Swap2: the engine ${placed}, you play ${colourName(next.human)}.`);
+}
+
+// The colours are decided: the game goes on as any game, the engine moving
+// first if it is its turn.
+async function endOpening(human, said) {
+    state.opening = null;
+    state.openingEnd = shown().length;
+    state.human = human;
+    state.notice = said;
+    render();
+    if (colourToMove() !== human) await engineTurns();
+    else await refreshForbidden();
+    if (!overShown()) state.notice = `${said} Your move (${colourName(colourToMove())}).`;
+}
+
+// The person's choice of colour, or of placing two more stones.
+function chooseInOpening(choice) {
+    const o = state.opening;
+    if (state.busy || o?.step !== 'choose' || !o.choices.includes(choice)) return;
+    const n = shown().length;
+    const next = swap2.afterChoice(choice, n);
+    runTask(async () => {
+        if (next.until) {
+            state.opening = { step: 'place', until: next.until };
+            await refreshForbidden();
+            return;
+        }
+        const engineMoves = colourToMove() !== next.human;
+        const rest = engineMoves ? `the engine plays ${colourName(colourToMove())}` : `place the ${n === 3 ? 'fourth' : 'sixth'} stone`;
+        await endOpening(next.human, `Swap2: you take ${colourName(next.human)}; ${rest}.`);
+    });
+}
+
+// A stone the person places in the opening; the last one asked for goes to
+// the engine for its answer.
+function placeInOpening(p) {
+    runTask(async () => {
+        playMove(p);
+        if (shown().length === state.opening.until) state.opening = { step: 'engine' };
+        render();
+        await openingTurn();
     });
 }
 
@@ -452,6 +596,8 @@ async function loadGame(game, then) {
         state.record.evals = game.evals ?? [];
         record.goTo(state.record, game.at ?? game.line.length);
         state.names = game.names ?? [];
+        const kept = game.openingEnd;
+        state.openingEnd = Number.isInteger(kept) && kept >= 0 && kept <= game.line.length ? kept : 0;
         state.human = game.human ?? colourToMove();
         const end = firstEnd(game.line, game.size, game.rule);
         if (game.foul) setOver({ winner: WHITE, reason: 'foul', row: null });
@@ -478,6 +624,12 @@ function onPoint(p) {
         state.notice = 'One moment: the engine is busy.';
     } else if (occupied(p)) {
         state.notice = `${name} is taken.`;
+    } else if (state.opening) {
+        if (state.opening.step === 'place') return placeInOpening(p);
+        state.notice =
+            state.opening.step === 'stopped'
+                ? openingStatus()
+                : 'Swap2: choose first, with the buttons beside the board.';
     } else if (!atEnd()) {
         // In review the person takes the side to move and the engine answers.
         state.human = colourToMove();
@@ -503,8 +655,13 @@ function onPoint(p) {
 }
 
 function canUndo() {
+    if (state.opening) return false;
     if (state.record.dropped) return true;
-    return atEnd() && state.human !== EMPTY && shown().some((_, i) => colourOfMove(i) === state.human);
+    return (
+        atEnd() &&
+        state.human !== EMPTY &&
+        shown().some((_, i) => i >= state.openingEnd && colourOfMove(i) === state.human)
+    );
 }
 
 // Brings back the line a new move replaced; else takes back the person's
@@ -524,8 +681,9 @@ function undo() {
             return;
         }
         let k = state.record.line.length;
-        // Popping stops at the person's own move, which leaves them to move.
-        while (k > 0) {
+        // Popping stops at the person's own move, which leaves them to move;
+        // the opening's stones stay.
+        while (k > state.openingEnd) {
             k -= 1;
             if (colourOfMove(k) === state.human) break;
         }
@@ -570,7 +728,7 @@ function hint() {
 function stop() {
     if (state.analysis) state.analysis.stop = true;
     if (state.phase !== 'thinking') return;
-    if (state.human === EMPTY && !state.analysis) state.pauseAsked = true;
+    if (state.human === EMPTY && !state.analysis && !state.opening) state.pauseAsked = true;
     engine.stop();
 }
 
@@ -612,7 +770,7 @@ function analyseGame() {
 
 // Shows the position after k moves of the line.
 function goTo(k) {
-    if (state.busy || state.phase === 'loading' || state.phase === 'fatal') return;
+    if (state.busy || state.opening || state.phase === 'loading' || state.phase === 'fatal') return;
     const before = state.record.at;
     record.goTo(state.record, k);
     if (state.record.at === before) return;
@@ -793,7 +951,11 @@ function wire() {
     $('analyse-position').addEventListener('click', () => study('study'));
     $('drop-line').addEventListener('click', dropOldLine);
     $('setup').addEventListener('click', setUpPosition);
+    $('swap2-black').addEventListener('click', () => chooseInOpening(swap2.TAKE_BLACK));
+    $('swap2-white').addEventListener('click', () => chooseInOpening(swap2.TAKE_WHITE));
+    $('swap2-place').addEventListener('click', () => chooseInOpening(swap2.PLACE_TWO));
     $('numbers').addEventListener('change', render);
+    $('opening').addEventListener('change', render);
     $('rows').addEventListener('change', render);
     $('kbest').addEventListener('change', () => {
         // Queued: an engine that is thinking reads it after its answer.
@@ -863,7 +1025,8 @@ async function main() {
     if (typeof SharedArrayBuffer === 'undefined' || !window.crossOriginIsolated) {
         setFatal(
             'This browser gives the page no shared memory for threads (the page is not cross-origin isolated), ' +
-                'and the engine needs them. Open the page as served by tools/serve-web, in a current browser.',
+                'and the engine needs them. The page isolates itself through its service worker: use a current browser ' +
+                'that allows service workers, and open the page over https or from this machine (127.0.0.1 or localhost).',
         );
         return;
     }

@@ -3,6 +3,8 @@
 // but its last move, TAKEBACK when the person steps back over moves the
 // engine holds, and the whole BOARD only where the records part.
 
+import { readAnswer } from './swap2.js';
+
 function sameStart(a, b, length) {
     if (!a || a.length < length || b.length < length) return false;
     for (let i = 0; i < length; ++i) if (a[i].x !== b[i].x || a[i].y !== b[i].y) return false;
@@ -62,6 +64,26 @@ export class EngineMirror {
         }
         this.held = [...moves.map((m) => ({ x: m.x, y: m.y })), reply];
         return reply;
+    }
+
+    // The engine's Swap2 answer to the opening's `stones` on a board of
+    // `size`, checked: {swap: true} or {stones}. The engine then holds the
+    // stones given and those it placed.
+    async swap2(stones, size) {
+        let answer;
+        try {
+            const line = await this.engine.swap2board(stones);
+            answer = readAnswer(line, stones, size);
+        } catch (e) {
+            this.held = null;
+            throw e;
+        }
+        if (answer.error) {
+            this.held = null;
+            throw new Error(`Swap2: ${answer.error}`);
+        }
+        this.held = [...stones, ...(answer.stones ?? [])].map((m) => ({ x: m.x, y: m.y }));
+        return answer;
     }
 
     // Takes back the engine's answer to a search whose move is only shown.

@@ -11,6 +11,7 @@ const REPLY_NONE = 0;
 const REPLY_OK = 1; // START, RESTART, TAKEBACK: "OK" or "ERROR ..."
 const REPLY_MOVE = 2; // BEGIN, TURN, BOARD: "x,y" or "ERROR ..."
 const REPLY_FORBID = 3; // YXSHOWFORBID and ABOUT: "FORBID ....." (if known), then "name=..."
+const REPLY_SWAP2 = 4; // SWAP2BOARD: "SWAP", stones "x,y x,y ..." or "ERROR ..."
 
 export class Engine {
     // log: an array that receives every line sent ("> ...") and received
@@ -85,6 +86,9 @@ export class Engine {
             } else if (line.startsWith('ERROR')) {
                 this.finish(new Error(line));
             }
+        } else if (c.reply === REPLY_SWAP2) {
+            if (line === 'SWAP' || /^\d+,\d+( \d+,\d+)*$/.test(line)) this.finish(null, line);
+            else if (line.startsWith('ERROR')) this.finish(new Error(line));
         } else if (c.reply === REPLY_FORBID) {
             if (line.startsWith('FORBID')) c.forbidden = parseForbid(line);
             else if (line.startsWith('name=')) this.finish(null, c.forbidden ?? null);
@@ -109,7 +113,7 @@ export class Engine {
                 continue;
             }
             this.current = c;
-            if (c.reply === REPLY_MOVE) this.thinking = true;
+            if (c.reply === REPLY_MOVE || c.reply === REPLY_SWAP2) this.thinking = true;
         }
     }
 
@@ -157,6 +161,12 @@ export class Engine {
         moves.forEach((m, i) => lines.push(`${m.x},${m.y},${i % 2 === toMove ? 1 : 2}`));
         lines.push('DONE');
         return this.command(lines, REPLY_MOVE);
+    }
+
+    // The Swap2 opening's stones so far (0, 3 or 5, in play order); the
+    // answer line as the engine wrote it.
+    swap2board(stones) {
+        return this.command(['SWAP2BOARD', ...stones.map((m) => `${m.x},${m.y}`), 'DONE'], REPLY_SWAP2);
     }
 
     // Black's forbidden points, or null from an engine that does not list

@@ -23,7 +23,7 @@ export function fillThreads(select, hardwareThreads) {
     select.value = String(Math.max(1, Math.floor(cores / 2)));
 }
 
-const CHOICES = ['rule', 'size', 'black', 'time', 'strength', 'threads', 'rows', 'setup-first'];
+const CHOICES = ['rule', 'size', 'black', 'opening', 'time', 'strength', 'threads', 'rows', 'setup-first'];
 const SWITCHES = ['numbers', 'kbest'];
 
 export function collectSettings(doc) {
