@@ -409,6 +409,9 @@ test('levels, time, threads and who moves first reach the engine', { timeout: 3 
         assert.equal(last('compute_vcf'), `> INFO compute_vcf ${c.vcf}`, c.strength);
         assert.equal(last('timeout_turn'), '> INFO timeout_turn 300');
         assert.equal(last('thread_num'), '> INFO thread_num 1');
+        // The page plays with the selective search; the node limits of its
+        // levels hold there too (below).
+        assert.equal(last('search_mode'), '> INFO search_mode 1', c.strength);
         const { searches } = replayProtocol(log);
         const s = searches[searches.length - 1];
         if (c.nodes > 0) assert.ok(s.nodes <= c.nodes * 2, `${c.strength}: ${s.nodes} nodes searched`);

@@ -457,6 +457,9 @@ async function setUpEngine(settings) {
     await engine.send('INFO timeout_match 0');
     await engine.send(`INFO rule ${settings.rule}`);
     await engine.send(`INFO thread_num ${$('threads').value}`);
+    // The selective search: stronger at the same time than the classic one,
+    // which stays the engine's default for managers that rely on it.
+    await engine.send('INFO search_mode 1');
     await sendStrength();
     await engine.send(`KVLBEST ${$('kbest').checked ? K_BEST : 0}`);
     state.size = settings.size;
