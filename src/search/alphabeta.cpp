@@ -10,6 +10,7 @@
 #include "eval/analysis_undo.h"
 #include "eval/evaluate.h"
 #include "search/candidates.h"
+#include "search/search_steps.h"
 #include "search/tt.h"
 
 namespace kestrelon {
@@ -27,16 +28,6 @@ constexpr int PROVEN_DEPTH_BONUS = 10;
 constexpr int LOST_SCORE = -WIN_SCORE;
 constexpr int NO_MOVE_SCORE = -WIN_SCORE - 1; // below any loss
 
-bool stopSeen() {
-    return engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE;
-}
-bool aborted() {
-    return worker().searchAborted.load(std::memory_order_relaxed);
-}
-void markAborted() {
-    worker().searchAborted.store(true, std::memory_order_relaxed);
-}
-
 int entryPriority(double depth) {
     return int(10 * engine.moveCount + depth);
 }
@@ -48,25 +39,6 @@ void saveAnalysis() {
 }
 void restoreAnalysis() {
     rollbackAnalysis(worker().searchPly);
-}
-
-void makeMove(int move, int side) {
-    const int n = worker().windowSide;
-    ++worker().searchPly;
-    worker().selectiveDepth = std::max(worker().selectiveDepth, worker().searchPly);
-    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
-    ++worker().windowStones;
-    const WindowPoint point = windowPointOf(move, n);
-    worker().windowBoard[point.x][point.y] = side;
-}
-
-void unmakeMove(int move) {
-    const int n = worker().windowSide;
-    --worker().windowStones;
-    const WindowPoint point = windowPointOf(move, n);
-    worker().windowBoard[point.x][point.y] = EMPTY;
-    --worker().searchPly;
-    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
 }
 
 // Proven scores are counted from the root, so that a quicker win scores more.

@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "search/alphabeta.h"
 #include "search/candidates.h"
+#include "search/search_steps.h"
 #include "search/tt.h"
 
 namespace kestrelon {
@@ -99,16 +100,6 @@ PrunedSearchState& state() {
     return worker().pruned;
 }
 
-bool stopSeen() {
-    return engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE;
-}
-bool aborted() {
-    return worker().searchAborted.load(std::memory_order_relaxed);
-}
-void markAborted() {
-    worker().searchAborted.store(true, std::memory_order_relaxed);
-}
-
 bool isProven(int value) {
     return value >= PROVEN_SCORE || value <= -PROVEN_SCORE;
 }
@@ -134,23 +125,6 @@ void store(int value, int move, int bound, double depth) {
     int stored = std::max(0, int(depth));
     if (bound == BOUND_EXACT && isProven(value)) stored += PROVEN_DEPTH_BONUS;
     storeEntry(valueToTable(value, worker().searchPly), move, bound, stored, entryPriority(depth));
-}
-
-void makeMove(int move, int side) {
-    const WindowPoint point = windowPointOf(move, worker().windowSide);
-    ++worker().searchPly;
-    worker().selectiveDepth = std::max(worker().selectiveDepth, worker().searchPly);
-    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
-    ++worker().windowStones;
-    worker().windowBoard[point.x][point.y] = side;
-}
-
-void unmakeMove(int move) {
-    const WindowPoint point = windowPointOf(move, worker().windowSide);
-    --worker().windowStones;
-    worker().windowBoard[point.x][point.y] = EMPTY;
-    --worker().searchPly;
-    worker().positionHash ^= stoneKey(move, worker().windowStones % 2);
 }
 
 // Ply p's line becomes its move followed by the child's line.
