@@ -105,12 +105,28 @@ void updateRootBest(int k, int move, int score) {
             std::swap(list[i], list[i + 1]);
 }
 
+namespace {
+
+// The one cell the root defence filter left, or -1.
 int onlyAllowedRootMove() {
     const int n = worker().windowSide;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             if (worker().rootAllowed[x][y]) return windowIndex(x, y, n);
     return -1;
+}
+
+} // namespace
+
+bool rootFilterDecides(SearchResult& answer) {
+    if (worker().rootAllowedCount > 1) return false;
+    markAborted();
+    const int move = worker().rootAllowedCount == 1 ? onlyAllowedRootMove() : -1;
+    assert((worker().rootAllowedCount <= 0 || move >= 0) &&
+           "rootAllowedCount is 1 but no root cell is allowed");
+    answer = move < 0 ? SearchResult{int16_t(LOST_SCORE), -1}
+                      : SearchResult{worker().bestResult.value, int16_t(move)};
+    return true;
 }
 
 namespace {
@@ -301,19 +317,8 @@ SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, boo
     }
     if (verdicts.forcedCount > 0 && node.count > 0) keepGreatestOnly(node);
 
-    if (isRoot) {
-        if (worker().rootAllowedCount <= 0) {
-            markAborted();
-            return {int16_t(LOST_SCORE), -1};
-        }
-        if (worker().rootAllowedCount == 1) {
-            markAborted();
-            const int move = onlyAllowedRootMove();
-            assert(move >= 0 && "rootAllowedCount is 1 but no root cell is allowed");
-            if (move < 0) return {int16_t(LOST_SCORE), -1};
-            return {worker().bestResult.value, int16_t(move)};
-        }
-    }
+    SearchResult decided;
+    if (isRoot && rootFilterDecides(decided)) return decided;
     return searchMoves(node, candidateCap, depth, alpha, beta, isRoot, lateCount, entryAlpha,
                        entryBeta);
 }

@@ -36,8 +36,10 @@ int multiBestMode();
 // Enters the root move with its value into the first k entries of
 // engine.rootBestList, keeping them sorted by value, highest first.
 void updateRootBest(int k, int move, int score);
-// The one cell the root defence filter left, or -1.
-int onlyAllowedRootMove();
+// When the root defence filter left one move or none, the search has nothing
+// to choose: marks the search ended and gives its answer (the one move with
+// the last iteration's value, or a loss with no move), and returns true.
+bool rootFilterDecides(SearchResult& answer);
 // Whether the search has counted max_node nodes (over all its threads).
 bool nodeLimitReached();
 // Tells the request's live reports about a root move (isRoot only).

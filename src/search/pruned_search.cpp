@@ -498,19 +498,8 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         return {int16_t(value), -1};
     }
 
-    if (rootFilter) {
-        if (worker().rootAllowedCount <= 0) {
-            markAborted();
-            return {int16_t(LOST_SCORE), -1};
-        }
-        if (worker().rootAllowedCount == 1) {
-            markAborted();
-            const int move = onlyAllowedRootMove();
-            assert(move >= 0 && "rootAllowedCount is 1 but no root cell is allowed");
-            if (move < 0) return {int16_t(LOST_SCORE), -1};
-            return {worker().bestResult.value, int16_t(move)};
-        }
-    }
+    SearchResult decided;
+    if (rootFilter && rootFilterDecides(decided)) return decided;
     if (!f.forced && node.count > 1) orderByMemory(node, ply, f.side);
     f.alpha = alpha;
     f.beta = beta;
