@@ -17,13 +17,24 @@ import http from 'node:http';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { clickPoint, option, phase, root, status } from './page-session.mjs';
+import {
+    clickPoint,
+    newGame as newGameAt,
+    option,
+    phase,
+    root,
+    setUp,
+    SLOW,
+    status,
+    waitIdle,
+} from './page-session.mjs';
 
 
 const webDir = path.resolve(option('--web-dir', path.join(root, 'build', 'web')));
 const screenshotPath = option('--screenshot', null) && path.resolve(option('--screenshot', null));
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-const SLOW = 60000; // generous bound for anything that waits on the engine
+// This suite's games give the engine half a second a move unless they say otherwise.
+const newGame = (page, settings = {}) => newGameAt(page, { time: '500', ...settings });
 
 let server = null;
 let baseUrl = '';
@@ -135,42 +146,11 @@ function stones(page) {
     );
 }
 
-
-
-// Until the page has done what it was asked, the engine's answer included.
-async function waitIdle(page) {
-    await page.waitForFunction(
-        () => {
-            const app = document.getElementById('app');
-            return app.dataset.busy === 'false' && (app.dataset.phase === 'idle' || app.dataset.phase === 'over');
-        },
-        { timeout: SLOW },
-    );
-}
-
+// Until the engine has begun a search.
 async function waitThinking(page) {
     await page.waitForFunction(() => document.getElementById('app').dataset.phase === 'thinking', {
         timeout: SLOW,
     });
-}
-
-async function newGame(page, { rule = '0', size = '15', black = 'you', time = '500' } = {}) {
-    await page.select('#rule', rule);
-    await page.select('#size', size);
-    await page.select('#black', black);
-    await page.select('#time', time);
-    await page.click('#new');
-    await waitIdle(page);
-}
-
-async function setUp(page, text, { rule = '0', size = '15' } = {}) {
-    await page.select('#rule', rule);
-    await page.select('#size', size);
-    await page.$eval('#paste', (e, t) => {
-        e.value = t;
-    }, text);
-    await page.click('#setup');
-    await waitIdle(page);
 }
 
 function marks(page, selector) {
