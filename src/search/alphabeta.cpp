@@ -59,6 +59,8 @@ SearchResult scoreLeaf(int side) {
 
 } // namespace
 
+namespace {
+
 // Nodes a thread of a search of several counts before it adds them to the
 // shared count: the node limit may be passed by up to this many per thread.
 constexpr int64_t NODE_BATCH = 1024;
@@ -74,6 +76,22 @@ bool nodeLimitReached() {
     w.nodesFlushed = w.nodeCount;
     return engine.sharedNodes.fetch_add(unflushed, std::memory_order_relaxed) + unflushed >=
            engine.maxNode;
+}
+
+} // namespace
+
+bool enterNode() {
+    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
+        requestStop();
+        worker().nodeLimitHit = 1;
+    }
+    if (stopSeen()) {
+        markAborted();
+        return false;
+    }
+    if (aborted()) return false;
+    ++worker().nodeCount;
+    return true;
 }
 
 // Root moves only, and only when a request asked for live reports.
@@ -281,16 +299,7 @@ SearchResult searchMoves(NodeMoves& node, int candidateCap, double depth, int al
 
 SearchResult searchNode(int candidateCap, double depth, int alpha, int beta, bool isRoot,
                         int lateCount) {
-    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
-        requestStop();
-        worker().nodeLimitHit = 1;
-    }
-    if (stopSeen()) {
-        markAborted();
-        return {0, -1};
-    }
-    if (aborted()) return {0, -1};
-    ++worker().nodeCount;
+    if (!enterNode()) return {0, -1};
 
     const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
     const int entryAlpha = alpha, entryBeta = beta;

@@ -40,8 +40,10 @@ void updateRootBest(int k, int move, int score);
 // to choose: marks the search ended and gives its answer (the one move with
 // the last iteration's value, or a loss with no move), and returns true.
 bool rootFilterDecides(SearchResult& answer);
-// Whether the search has counted max_node nodes (over all its threads).
-bool nodeLimitReached();
+// The step into a node: counts it and returns true, or returns false when
+// the search must unwind instead (a stop asked, or max_node counted over all
+// the search's threads, which asks the stop).
+bool enterNode();
 // Tells the request's live reports about a root move (isRoot only).
 void tellRoot(bool isRoot, RootEvent event, int move);
 

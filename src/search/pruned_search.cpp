@@ -410,16 +410,7 @@ int winFlagValue(int move, int side, int ply) {
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     const int ply = worker().searchPly;
     state().lines[ply].length = 0;
-    if (engine.maxNode > 0 && !worker().nodeLimitHit && nodeLimitReached()) {
-        requestStop();
-        worker().nodeLimitHit = 1;
-    }
-    if (stopSeen()) {
-        markAborted();
-        return {0, -1};
-    }
-    if (aborted()) return {0, -1};
-    ++worker().nodeCount;
+    if (!enterNode()) return {0, -1};
 
     NodeFrame f{};
     f.depth = depth;
