@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "core/line_board.h"
 #include "eval/rules.h"
 #include "support/engine_process.h"
+#include "support/renju_cases.h"
 
 namespace kestrelon::test {
 namespace {
@@ -322,40 +322,10 @@ TEST(SelectiveSearch, StopsOnRequestWithTheBestMoveSoFar) {
 
 // Renju problems with known shortest wins by fours (tests/data), the threat
 // search switched off so that the selective search must find the win.
-struct ShortestWin {
-    std::string id;
-    char attacker = 0;
-    int shortest = 0; // attacker moves before the unstoppable threat, 0 if not known
-    std::vector<std::string> firstMoves;
-    std::vector<std::string> rows;
-};
+using ShortestWin = test::VcfCase;
 
 std::vector<ShortestWin> loadShortestWins() {
-    std::ifstream file(KESTRELON_DATA_DIR "/renju/quintet-vcf.txt");
-    std::vector<ShortestWin> wins;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream in(line);
-        std::string key;
-        in >> key;
-        if (key == "case") {
-            wins.emplace_back();
-            in >> wins.back().id;
-        } else if (wins.empty()) {
-            continue;
-        } else if (key == "attacker") {
-            in >> wins.back().attacker;
-        } else if (key == "shortest_attacker_moves") {
-            in >> wins.back().shortest;
-        } else if (key == "winning_first_moves_at_shortest") {
-            std::string word;
-            while (in >> word && std::isdigit(static_cast<unsigned char>(word[0])))
-                wins.back().firstMoves.push_back(word);
-        } else if (key == "board") {
-            while (std::getline(file, line) && line != "end") wins.back().rows.push_back(line);
-        }
-    }
-    return wins;
+    return test::readVcfCases(KESTRELON_DATA_DIR "/renju/quintet-vcf.txt");
 }
 
 // The stones of a problem for BOARD, or nothing when its stone counts do not
@@ -416,8 +386,9 @@ TEST(SelectiveSearch, AnnouncesForcedWinsWithTheirShortestLength) {
             if (w.shortest <= EXACT_UP_TO) {
                 EXPECT_EQ(s.evaluation, shortest) << w.id << " K " << k << "\n"
                                                   << engine.transcript();
-                EXPECT_NE(std::find(w.firstMoves.begin(), w.firstMoves.end(), s.answer),
-                          w.firstMoves.end())
+                EXPECT_NE(
+                    std::find(w.winningFirstMoves.begin(), w.winningFirstMoves.end(), s.answer),
+                    w.winningFirstMoves.end())
                     << w.id << " answered " << s.answer;
             }
         }

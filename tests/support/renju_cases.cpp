@@ -51,4 +51,46 @@ std::vector<RenjuCase> readRenjuCases(const std::string& path) {
     return cases;
 }
 
+namespace {
+
+// The "x,y" words after a key, up to the first that is not one (a note such
+// as "(computed)").
+std::vector<std::string> pointWords(std::istringstream& in) {
+    std::vector<std::string> points;
+    std::string word;
+    int x = 0, y = 0;
+    while (in >> word && readPoint(word, x, y)) points.push_back(word);
+    return points;
+}
+
+} // namespace
+
+std::vector<VcfCase> readVcfCases(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<VcfCase> cases;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream in(line);
+        std::string key;
+        in >> key;
+        if (key == "case") {
+            cases.emplace_back();
+            in >> cases.back().id;
+        } else if (cases.empty()) {
+            continue;
+        } else if (key == "attacker") {
+            in >> cases.back().attacker;
+        } else if (key == "shortest_attacker_moves") {
+            in >> cases.back().shortest;
+        } else if (key == "first_move") {
+            cases.back().firstMove = pointWords(in);
+        } else if (key == "winning_first_moves_at_shortest") {
+            cases.back().winningFirstMoves = pointWords(in);
+        } else if (key == "board") {
+            while (std::getline(file, line) && line != "end") cases.back().rows.push_back(line);
+        }
+    }
+    return cases;
+}
+
 } // namespace kestrelon::test

@@ -22,4 +22,16 @@ struct RenjuCase {
 
 std::vector<RenjuCase> readRenjuCases(const std::string& path);
 
+// A problem of tests/data/renju/quintet-vcf.txt: a win by continuous fours.
+struct VcfCase {
+    std::string id;
+    char attacker = 0;                  // 'X' black, 'O' white: the side to move
+    int shortest = 0;                   // attacker moves of the shortest win, 0 if not known
+    std::vector<std::string> firstMove; // "x,y": the solution's first move
+    std::vector<std::string> winningFirstMoves; // "x,y": every first move of a shortest win
+    std::vector<std::string> rows;              // rows[y][x] as in RenjuCase
+};
+
+std::vector<VcfCase> readVcfCases(const std::string& path);
+
 } // namespace kestrelon::test

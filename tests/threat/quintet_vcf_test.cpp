@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/engine_state.h"
 #include "support/board_text.h"
+#include "support/renju_cases.h"
 #include "support/threat_setup.h"
 #include "threat/vcf.h"
 
@@ -35,39 +34,17 @@ Point parsePoint(const std::string& text) {
     return {std::stoi(text.substr(0, comma)), std::stoi(text.substr(comma + 1))};
 }
 
-// Points "x,y" up to the first word that is not one.
-std::vector<Point> parsePoints(std::istringstream& in) {
-    std::vector<Point> points;
-    std::string word;
-    while (in >> word && word.find(',') != std::string::npos && word[0] != '(')
-        points.push_back(parsePoint(word));
-    return points;
-}
-
 std::vector<VcfProblem> loadProblems() {
-    std::ifstream file(KESTRELON_DATA_DIR "/renju/quintet-vcf.txt");
     std::vector<VcfProblem> problems;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream in(line);
-        std::string key;
-        in >> key;
-        if (key == "case") {
-            problems.emplace_back();
-            in >> problems.back().id;
-        } else if (problems.empty() || key.empty() || key[0] == '#') {
-            continue;
-        } else if (key == "attacker") {
-            std::string side;
-            in >> side;
-            problems.back().attacker = side == "X" ? BLACK : WHITE;
-        } else if (key == "shortest_attacker_moves") {
-            in >> problems.back().shortest;
-        } else if (key == "first_move" || key == "winning_first_moves_at_shortest") {
-            for (Point p : parsePoints(in)) problems.back().winningFirst.push_back(p);
-        } else if (key == "board") {
-            while (std::getline(file, line) && line != "end") problems.back().board.push_back(line);
-        }
+    for (const test::VcfCase& c : test::readVcfCases(KESTRELON_DATA_DIR "/renju/quintet-vcf.txt")) {
+        VcfProblem& p = problems.emplace_back();
+        p.id = c.id;
+        p.attacker = c.attacker == 'X' ? BLACK : c.attacker == 'O' ? WHITE : 0;
+        p.shortest = c.shortest;
+        for (const std::string& move : c.firstMove) p.winningFirst.push_back(parsePoint(move));
+        for (const std::string& move : c.winningFirstMoves)
+            p.winningFirst.push_back(parsePoint(move));
+        p.board = c.rows;
     }
     return problems;
 }
