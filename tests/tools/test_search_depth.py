@@ -87,6 +87,18 @@ class SearchDepth(unittest.TestCase):
                     self.assertEqual("(proven" in " ".join(words), settled, out)
         self.assertRegex(out, r"median nodes/s ratio mode 1 : mode 0 over the 1 positions not proven")
 
+    def test_info_lines_reach_every_engine(self):
+        # The bench's forced win falls to the threat search before the
+        # iterations, unless a further line switches that search off.
+        name = "renju forced win 15"
+        for words, by_fours in (((), True), (("--info", "INFO compute_vcf 0"), False)):
+            with self.subTest(info=words):
+                out = run_tool("--turn", "300", "--rounds", "1", "--only", name, *words)
+                rows = rows_of(out, name)
+                self.assertEqual(sorted(rows), ["0", "1"], out)
+                for row in rows.values():
+                    self.assertEqual("by fours" in " ".join(row), by_fours, out)
+
     def test_forced_wins_with_the_attacker_to_move(self):
         out = run_tool("--skip-bench", "--wins", "--win-turn", "1000", "--rounds", "1")
         self.assertEqual(len(re.findall(r"^load average at (start|end): \d", out, re.M)), 2, out)
