@@ -38,6 +38,9 @@ struct PrunedSearchState {
     // Per side index and window index: how often a quiet move raised alpha,
     // weighted by the depth it did so at.
     int32_t history[2][MAX_CELLS] = {};
+    // Per ply: whether the move into it was a pass, so that no pass follows
+    // a pass.
+    bool afterPass[PRINCIPAL_LINE_CAPACITY + 1] = {};
     // The probe the running search was given.
     ThreatWinProbe threatProbe = nullptr;
 };

@@ -331,6 +331,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
     verdicts.winFlag = summary.moverMax == LEVEL_FIVE || (summary.moverMax == LEVEL_OPEN_FOUR &&
                                                           summary.opponentMax <= LEVEL_OPEN_FOUR);
     verdicts.forcedCount = summary.forcedCount;
+    verdicts.opponentMax = summary.opponentMax;
     if (summary.forcedCount == 0 && summary.threeCell >= 0)
         rewardThreeBlocks(node, summary.threeCell, n);
     if (isRoot || summary.threeCell >= 0) {

@@ -62,6 +62,7 @@ struct CandidateVerdicts {
     int immediateFive; // a cell where the mover completes a five, or -1
     bool winFlag;      // the mover wins by a five or an unanswerable open four
     int forcedCount;   // cells that force the reply (opponent five, own open four)
+    int opponentMax;   // the opponent's highest threat level on any open cell
 };
 
 // Fills node for the side to move on the window board from the current

@@ -75,6 +75,15 @@ constexpr int ASPIRATION_FROM_ITERATION = 3;
 constexpr int ASPIRATION_DELTA = 30;
 constexpr int ASPIRATION_TRIES = 3;
 
+// The null move: a node outside a principal line, with at least
+// NULL_MOVE_MIN_DEPTH plies left, where the opponent has neither a five to
+// make nor a three to open into a four, lets the opponent move twice, NULL_MOVE_REDUCTION
+// plies shallower. If passing still holds beta, a move will too: a stone never
+// hurts its owner in gomoku, so the pass is a lower bound. Where the opponent
+// has a threat, the pass would only show the threat, so none is tried.
+constexpr double NULL_MOVE_MIN_DEPTH = 2.0;
+constexpr double NULL_MOVE_REDUCTION = 3.0;
+
 // Proven results stored as exact are good at any depth.
 constexpr int PROVEN_DEPTH_BONUS = 10;
 
@@ -187,6 +196,30 @@ int movePenalty(int level, int move, bool isRoot) {
 }
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot);
+
+// The key of the pass: a position reached through one holds the same stones
+// as one without it but the other side to move, and the table must tell the
+// two apart. The key table's last entry of black's half belongs to no cell.
+uint64_t passKey() {
+    static_assert(ZOBRIST_HALF > MAX_CELLS, "no cell has the pass's key");
+    return engine.zobristKeys[ZOBRIST_HALF - 1];
+}
+
+// The value for the side to move of passing at the node: the opponent moves,
+// at `depth`, in the null window at beta.
+int passValue(double depth, int beta) {
+    SearchWorker& w = worker();
+    ++w.searchPly;
+    ++w.windowStones; // the side to move is the stone count's parity
+    w.positionHash ^= passKey();
+    state().afterPass[w.searchPly] = true;
+    const SearchResult reply = searchNode(std::max(0.0, depth), -beta, 1 - beta, false);
+    state().afterPass[w.searchPly] = false;
+    w.positionHash ^= passKey();
+    --w.windowStones;
+    --w.searchPly;
+    return -reply.value;
+}
 
 // Under renju the analysis withholds the points black may not play: their
 // combination code for black is 0, which no analysed point has otherwise.
@@ -407,6 +440,12 @@ int winFlagValue(int move, int side, int ply) {
     return five ? WIN_SCORE - ply : WIN_SCORE - 2 - ply;
 }
 
+// Whether the node may try the null move (see NULL_MOVE_MIN_DEPTH).
+bool passAllowed(const NodeFrame& f, const CandidateVerdicts& verdicts, int beta) {
+    return !f.isRoot && !f.pvNode && !f.tactical && !f.forced && f.depth >= NULL_MOVE_MIN_DEPTH &&
+           !isProven(beta) && verdicts.opponentMax < LEVEL_OPEN_FOUR && !state().afterPass[f.ply];
+}
+
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     const int ply = worker().searchPly;
     state().lines[ply].length = 0;
@@ -487,6 +526,22 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         if (!aborted()) store(value, -1, BOUND_EXACT, depth);
         rollbackAnalysis(ply);
         return {int16_t(value), -1};
+    }
+
+    if (passAllowed(f, verdicts, beta)) {
+        const int value = passValue(depth - NULL_MOVE_REDUCTION, beta);
+        if (aborted()) {
+            rollbackAnalysis(ply);
+            return {int16_t(LOST_SCORE), -1};
+        }
+        if (value >= beta) {
+            // A win the pass seems to prove is the opponent's blunder after
+            // it, not a win of the node: only beta is sure.
+            const int bound = isProven(value) ? beta : value;
+            store(bound, -1, BOUND_LOWER, depth);
+            rollbackAnalysis(ply);
+            return {int16_t(bound), -1};
+        }
     }
 
     SearchResult decided;

@@ -38,6 +38,16 @@ bool isStable(const SearchResult& res, const SearchResult& prev1, const SearchRe
     return res.value > prev1.value - 5 && res.move == prev1.move && prev1.move == prev2.move;
 }
 
+// Whether the iterations have used enough of the budget that no further one
+// starts. A classic iteration costs three to four times the last, so after a
+// third of the budget the next would rarely finish. A selective one costs
+// less, and one cut short still answers with the best move it has found by
+// then (its first move is the last answer), so it starts up to half way.
+bool deepeningTimeUp(int64_t elapsed, int64_t budget) {
+    if (engine.searchMode == SEARCH_PRUNED) return elapsed >= budget / 2;
+    return elapsed >= budget / 3;
+}
+
 // A window index as the board point the move answer would name. No move
 // (-1) stays -1,0 in every window, the form board programs read as no entry.
 struct BoardPoint {
@@ -223,8 +233,8 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
         worker().bestResult = res;
 
         engine.timeBudget.store(isStable(res, prev1, prev2) ? base15() : base7(), relaxed);
-        worker().deepeningTimeUp =
-            k == 0 && elapsedSince(engine.searchStart) >= engine.timeBudget.load(relaxed) / 3;
+        worker().deepeningTimeUp = k == 0 && deepeningTimeUp(elapsedSince(engine.searchStart),
+                                                             engine.timeBudget.load(relaxed));
 
         if (worker().iteration == 0 || worker().nodeCount >= 2 * worker().iteration + 2) {
             writeIterationLine(res, n);
