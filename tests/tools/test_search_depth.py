@@ -59,9 +59,18 @@ class SearchDepth(unittest.TestCase):
             with self.subTest(position=name):
                 rows = rows_of(out, name)
                 self.assertEqual(sorted(rows), ["0", "1"], out)
-                self.assertEqual((rows["0"][3], rows["0"][6]), (nodes, move), out)
-                self.assertRegex(rows["1"][6], r"^\d+,\d+$", out)
+                self.assertEqual((rows["0"][3], rows["0"][7]), (nodes, move), out)
+                self.assertRegex(rows["1"][7], r"^\d+,\d+$", out)
                 differ += rows["1"][3] != nodes
+                # The search threads' processor time is the engine's time
+                # at most (a clock tick of 10 ms, and the set-up before the
+                # engine's clock starts, aside); a search of 50 ms or more
+                # has some.
+                for row in rows.values():
+                    ms, cpu_ms = float(row[4]), float(row[5])
+                    self.assertLessEqual(cpu_ms, 1.2 * ms + 30, out)
+                    if ms >= 50:
+                        self.assertGreater(cpu_ms, 0, out)
         # The selective search's rows are its own, not the classic search's.
         self.assertGreater(differ, 0, out)
 
