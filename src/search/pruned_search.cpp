@@ -197,14 +197,6 @@ int movePenalty(int level, int move, bool isRoot) {
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot);
 
-// The key of the pass: a position reached through one holds the same stones
-// as one without it but the other side to move, and the table must tell the
-// two apart. The key table's last entry of black's half belongs to no cell.
-uint64_t passKey() {
-    static_assert(ZOBRIST_HALF > MAX_CELLS, "no cell has the pass's key");
-    return engine.zobristKeys[ZOBRIST_HALF - 1];
-}
-
 // The value for the side to move of passing at the node: the opponent moves,
 // at `depth`, in the null window at beta.
 int passValue(double depth, int beta) {

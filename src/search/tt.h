@@ -26,6 +26,15 @@ inline uint64_t stoneKey(int index, int parity) {
     return engine.zobristKeys[parity * ZOBRIST_HALF + index];
 }
 
+// The key of a pass (a null move): a position reached through one holds the
+// same stones as one without it but the other side to move, and the table
+// must tell the two apart. The key table's last entry of black's half
+// belongs to no cell.
+inline uint64_t passKey() {
+    static_assert(ZOBRIST_HALF > MAX_CELLS, "no cell has the pass's key");
+    return engine.zobristKeys[ZOBRIST_HALF - 1];
+}
+
 // What an entry of the table holds now: one stored before the last clear
 // reads exactly as an empty (all-zero) entry, so a new game costs no pass
 // over the table.
