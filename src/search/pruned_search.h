@@ -4,8 +4,9 @@
 // with the pruning and ordering that let an alpha-beta search go deep where
 // the classic one looks at every candidate: aspiration windows and null
 // windows, late-move reductions by candidate rank and threat, futility and
-// move-count pruning of quiet moves near the leaves, killer and history
-// ordering, the table's move first, the threat search inside the tree, and
+// move-count pruning of quiet moves near the leaves, a null move where the
+// opponent has no threat, killer and history ordering, the table's move
+// first, the threat search inside the tree, and
 // decided leaves played out along their fours so that a win or loss is
 // counted in plies.
 #pragma once
