@@ -77,10 +77,12 @@ constexpr int ASPIRATION_TRIES = 3;
 
 // The null move: a node outside a principal line, with at least
 // NULL_MOVE_MIN_DEPTH plies left, where the opponent has neither a five to
-// make nor a three to open into a four, lets the opponent move twice, NULL_MOVE_REDUCTION
-// plies shallower. If passing still holds beta, a move will too: a stone never
-// hurts its owner in gomoku, so the pass is a lower bound. Where the opponent
-// has a threat, the pass would only show the threat, so none is tried.
+// make nor a three to open into a four, lets the opponent move twice,
+// NULL_MOVE_REDUCTION plies shallower. If passing still holds beta, a move
+// will too: a stone hardly ever hurts its owner (only under renju, where a
+// black stone can make a point forbidden to black), so the pass is taken as
+// a lower bound. Where the opponent has a threat, the pass would only show
+// the threat, so none is tried.
 constexpr double NULL_MOVE_MIN_DEPTH = 2.0;
 constexpr double NULL_MOVE_REDUCTION = 3.0;
 
