@@ -50,16 +50,9 @@ class SearchProtocol : public ::testing::Test {
 
     // Every line up to and including the move answer.
     std::vector<std::string> linesUntilMove() {
-        std::vector<std::string> lines;
-        for (;;) {
-            std::optional<std::string> line = engine.readLine(REPLY_TIMEOUT);
-            if (!line) {
-                ADD_FAILURE() << "no answer\n" << engine.transcript();
-                return lines;
-            }
-            lines.push_back(*line);
-            if (!startsWith(*line, "MESSAGE") && !startsWith(*line, "KVLBESTRESULT")) return lines;
-        }
+        const LinesRead read = engine.readLinesThrough(endsMoveRequest, REPLY_TIMEOUT);
+        if (!read.complete) ADD_FAILURE() << "no answer\n" << engine.transcript();
+        return read.lines;
     }
 
     std::string expectedTimeLine() {

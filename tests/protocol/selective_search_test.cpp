@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -69,32 +70,18 @@ class Engine {
         send("DONE");
     }
     // Every line up to and including the move answer.
-    std::vector<std::string> linesUntilMove() {
-        std::vector<std::string> lines;
-        for (;;) {
-            std::optional<std::string> line = process_.readLine(REPLY_TIMEOUT);
-            if (!line) {
-                ADD_FAILURE() << "no answer\n" << process_.transcript();
-                return lines;
-            }
-            lines.push_back(*line);
-            if (!startsWith(*line, "MESSAGE") && !startsWith(*line, "KVLBESTRESULT")) return lines;
-        }
-    }
+    std::vector<std::string> linesUntilMove() { return linesThrough(endsMoveRequest); }
     // Every line up to and including the move answer, the board programs'
     // INFO reports among them.
     std::vector<std::string> linesUntilAnswer() {
-        std::vector<std::string> lines;
-        for (;;) {
-            std::optional<std::string> line = process_.readLine(REPLY_TIMEOUT);
-            if (!line) {
-                ADD_FAILURE() << "no answer\n" << process_.transcript();
-                return lines;
-            }
-            lines.push_back(*line);
-            if (!line->empty() && std::isdigit(static_cast<unsigned char>((*line)[0])))
-                return lines;
-        }
+        return linesThrough([](const std::string& line) {
+            return !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+        });
+    }
+    std::vector<std::string> linesThrough(const std::function<bool(const std::string&)>& isLast) {
+        const LinesRead read = process_.readLinesThrough(isLast, REPLY_TIMEOUT);
+        if (!read.complete) ADD_FAILURE() << "no answer\n" << process_.transcript();
+        return read.lines;
     }
     std::string transcript() const { return process_.transcript(); }
 

@@ -22,27 +22,11 @@ namespace {
 
 using test::Rule;
 
-// Ten stones around the centre with no three or four for either side; black to move.
-const std::vector<std::string> quietPosition = {
-    "...............", "...............", "...............", "...............", ".....O.........",
-    "......X.O......", ".....XOX.......", "......XO.......", ".....O..X......", "...............",
-    "...............", "...............", "...............", "...............", "...............",
-};
-
 void setUpRoot(const std::vector<std::string>& rows, Rule rule = Rule::Free, int k = 0) {
     test::setRule(rule);
     test::setWindow(rows);
     test::freshGame();
     test::prepareRootSearch(k);
-}
-
-std::optional<TranspositionEntry> tableEntry(uint64_t hash) {
-    const TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(hash)];
-    for (const StoredEntry& stored : bucket.entry) {
-        const TranspositionEntry entry = readEntry(stored);
-        if (entry.key == hash && entry.bound != BOUND_EMPTY) return entry;
-    }
-    return std::nullopt;
 }
 
 SearchResult search(double depth, int alpha, int beta, bool isRoot, int lateCount = 0) {
@@ -110,7 +94,7 @@ TEST(Reduction, LateMoveCounterShedsWholePlies) {
 // ---------------------------------------------------------------------------
 
 TEST(AlphaBeta, StopAlreadyRequestedAbortsAtTheRoot) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     engine.stopRequest.store(STOP_ASKED, std::memory_order_relaxed);
     SearchResult result = search(3.0, -20000, 20000, true);
     EXPECT_EQ(result.value, 0);
@@ -125,7 +109,7 @@ TEST(AlphaBeta, StopAlreadyRequestedAbortsAtTheRoot) {
 }
 
 TEST(AlphaBeta, NodeLimitRequestsTheStopOnce) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     engine.maxNode = 5;
     worker().nodeCount = 5;
     SearchResult result = search(2.0, -20000, 20000, true);
@@ -135,7 +119,7 @@ TEST(AlphaBeta, NodeLimitRequestsTheStopOnce) {
     EXPECT_TRUE(worker().searchAborted.load());
 
     // The timer's end mark is never lowered back to a request.
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     engine.maxNode = 5;
     worker().nodeCount = 5;
     engine.stopRequest.store(STOP_TIMER_ENDED, std::memory_order_relaxed);
@@ -145,7 +129,7 @@ TEST(AlphaBeta, NodeLimitRequestsTheStopOnce) {
 }
 
 TEST(AlphaBeta, StopDuringTheFirstRootMoveKeepsThePreviousResult) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     worker().bestResult = {123, 45};
     engine.maxNode = 1; // the first child sees the limit
     SearchResult result = search(0.05, -20000, 20000, true);
@@ -155,7 +139,7 @@ TEST(AlphaBeta, StopDuringTheFirstRootMoveKeepsThePreviousResult) {
 }
 
 TEST(AlphaBeta, StopDuringALaterRootMoveGivesTheBestSoFar) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     const std::vector<int> order = rootMoveOrder();
     ASSERT_GE(order.size(), 2u);
     engine.maxNode = 2; // root and first child; the second child stops
@@ -180,7 +164,7 @@ TEST(AlphaBeta, LeafTurnsProvenScoresIntoDistanceFromTheRoot) {
     SearchResult result = search(0.0, -20000, 20000, false);
     EXPECT_EQ(result.value, 19997);
     EXPECT_EQ(result.move, -1);
-    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(worker().positionHash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->value, 19997);
     EXPECT_EQ(entry->bound, BOUND_EXACT);
@@ -202,16 +186,16 @@ TEST(AlphaBeta, LeafTurnsProvenScoresIntoDistanceFromTheRoot) {
 }
 
 TEST(AlphaBeta, DeepestPlyIsScoredAsALeafWhateverItsDepth) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     worker().searchPly = SNAPSHOT_PLIES;
     const SearchResult leaf = search(7.0, -20000, 20000, false);
     EXPECT_EQ(worker().nodeCount, 1);
     EXPECT_EQ(leaf.move, -1);
-    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(worker().positionHash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->depth, 0);
 
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     worker().searchPly = SNAPSHOT_PLIES;
     EXPECT_EQ(search(0.0, -20000, 20000, false).value, leaf.value);
 }
@@ -228,7 +212,7 @@ TEST(AlphaBeta, ImmediateFiveWinsAtTheFirstFiveCell) {
     SearchResult result = search(1.5, -20000, 20000, false);
     EXPECT_EQ(result.value, 19998);
     EXPECT_EQ(result.move, 7 * 15 + 2);
-    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(worker().positionHash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_EXACT);
     EXPECT_EQ(entry->depth, 1);
@@ -251,7 +235,7 @@ TEST(AlphaBeta, UnansweredOpenFourWinsWithoutAStore) {
     // Both ends make an open four; (7, 7) also lies on white's diagonal
     // through (10, 4), which adds to its key.
     EXPECT_EQ(result.move, 7 * 15 + 7);
-    EXPECT_FALSE(tableEntry(worker().positionHash).has_value());
+    EXPECT_FALSE(test::tableEntry(worker().positionHash).has_value());
     EXPECT_EQ(worker().nodeCount, 1);
 }
 
@@ -271,7 +255,7 @@ TEST(AlphaBeta, OpponentFourLeavesTheBlockAsTheOnlyMove) {
 }
 
 TEST(AlphaBeta, RootWithOneOrNoAllowedMove) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     for (auto& column : worker().rootAllowed) std::fill(std::begin(column), std::end(column), 0);
     worker().rootAllowed[9][6] = 1;
     worker().rootAllowedCount = 1;
@@ -281,7 +265,7 @@ TEST(AlphaBeta, RootWithOneOrNoAllowedMove) {
     EXPECT_EQ(result.move, 6 * 15 + 9);
     EXPECT_TRUE(worker().searchAborted.load());
 
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     for (auto& column : worker().rootAllowed) std::fill(std::begin(column), std::end(column), 0);
     worker().rootAllowedCount = 0;
     result = search(1.0, -20000, 20000, true);
@@ -291,7 +275,7 @@ TEST(AlphaBeta, RootWithOneOrNoAllowedMove) {
 }
 
 TEST(AlphaBeta, ExactEntryEndsTheRootAtOnce) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     storeEntry(-77, 5 * 15 + 5, BOUND_EXACT, 4, 10);
     SearchResult result = search(3.0, -20000, 20000, true);
     EXPECT_EQ(result.value, -77);
@@ -300,13 +284,13 @@ TEST(AlphaBeta, ExactEntryEndsTheRootAtOnce) {
 }
 
 TEST(AlphaBeta, FailHighStoresALowerBoundWithTheBestValue) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     worker().searchPly = 1;
     const uint64_t hash = worker().positionHash;
     SearchResult result = search(0.05, -20000, -19000, false);
     EXPECT_GT(result.value, -19000);
     EXPECT_NE(result.move, -1);
-    const std::optional<TranspositionEntry> entry = tableEntry(hash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(hash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_LOWER);
     EXPECT_EQ(entry->value, result.value);
@@ -315,13 +299,13 @@ TEST(AlphaBeta, FailHighStoresALowerBoundWithTheBestValue) {
 }
 
 TEST(AlphaBeta, FailLowStoresAnUpperBoundWithoutAMove) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     worker().searchPly = 1;
     const uint64_t hash = worker().positionHash;
     SearchResult result = search(0.05, 14000, 14500, false);
     EXPECT_LT(result.value, 14000);
     EXPECT_EQ(result.move, -1);
-    const std::optional<TranspositionEntry> entry = tableEntry(hash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(hash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_UPPER);
     EXPECT_EQ(entry->value, result.value);
@@ -329,7 +313,7 @@ TEST(AlphaBeta, FailLowStoresAnUpperBoundWithoutAMove) {
 }
 
 TEST(AlphaBeta, ExactValueMatchesTheBestLeafOfTheRootMoves) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     const std::vector<int> order = rootMoveOrder();
     SearchResult result = search(0.05, -20000, 20000, true);
     int best = -20001, bestMove = -1;
@@ -339,13 +323,13 @@ TEST(AlphaBeta, ExactValueMatchesTheBestLeafOfTheRootMoves) {
     }
     EXPECT_EQ(result.value, best);
     EXPECT_EQ(result.move, bestMove);
-    const std::optional<TranspositionEntry> entry = tableEntry(worker().positionHash);
+    const std::optional<TranspositionEntry> entry = test::tableEntry(worker().positionHash);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->bound, BOUND_EXACT);
 }
 
 TEST(AlphaBeta, MultiBestKeepsTheThreeBestRootMovesInOrder) {
-    setUpRoot(quietPosition, Rule::Free, 3);
+    setUpRoot(test::quietPosition(), Rule::Free, 3);
     worker().iteration = 4;
     const std::vector<int> order = rootMoveOrder();
     ASSERT_GT(order.size(), 5u);
@@ -384,10 +368,10 @@ TEST(AlphaBeta, MultiBestKeepsTheThreeBestRootMovesInOrder) {
 }
 
 TEST(AlphaBeta, DeeperSearchIsDeterministic) {
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     SearchResult first = search(3.0, -20000, 20000, true);
     const int64_t nodes = worker().nodeCount;
-    setUpRoot(quietPosition);
+    setUpRoot(test::quietPosition());
     SearchResult second = search(3.0, -20000, 20000, true);
     EXPECT_EQ(first.value, second.value);
     EXPECT_EQ(first.move, second.move);

@@ -17,29 +17,13 @@
 namespace kestrelon {
 namespace {
 
-// Ten stones around the centre with no three or four for either side; black
-// to move. The root's children are searched with null windows, and there,
-// with the opponent holding no threat, the search passes.
-const std::vector<std::string> quietPosition = {
-    "...............", "...............", "...............", "...............", ".....O.........",
-    "......X.O......", ".....XOX.......", "......XO.......", ".....O..X......", "...............",
-    "...............", "...............", "...............", "...............", "...............",
-};
-
-bool tableHolds(uint64_t hash) {
-    const TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(hash)];
-    for (const StoredEntry& stored : bucket.entry) {
-        const TranspositionEntry entry = readEntry(stored);
-        if (entry.key == hash && entry.bound != BOUND_EMPTY) return true;
-    }
-    return false;
-}
-
+// In the quiet position the root's children are searched with null
+// windows, and there, with the opponent holding no threat, the search passes.
 class PassedPositions : public ::testing::Test {
   protected:
     void SetUp() override {
         test::setRule(test::Rule::Free);
-        test::setWindow(quietPosition);
+        test::setWindow(test::quietPosition());
         test::freshGame();
         test::prepareRootSearch();
         rootHash = windowHash();
@@ -69,7 +53,7 @@ TEST_F(PassedPositions, AreStoredUnderThePassKey) {
         previous = prunedSearchIteration(iteration, previous, nullptr);
     ASSERT_GE(previous.move, 0);
     int stored = 0;
-    for (uint64_t key : keys) stored += tableHolds(key);
+    for (uint64_t key : keys) stored += test::tableEntry(key).has_value();
     // Without the pass key these positions would be stored under the key of
     // the child itself, where the child's own result then overwrites them.
     EXPECT_GT(stored, 0);

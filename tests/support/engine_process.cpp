@@ -217,6 +217,24 @@ std::optional<std::string> EngineProcess::readReply(milliseconds timeout) {
     }
 }
 
+bool endsMoveRequest(const std::string& line) {
+    return line.rfind("MESSAGE", 0) != 0 && line.rfind("KVLBESTRESULT", 0) != 0;
+}
+
+LinesRead EngineProcess::readLinesThrough(const std::function<bool(const std::string&)>& isLast,
+                                          milliseconds timeout) {
+    LinesRead read;
+    for (;;) {
+        std::optional<std::string> line = readLine(timeout);
+        if (!line) return read;
+        read.lines.push_back(*line);
+        if (isLast(*line)) {
+            read.complete = true;
+            return read;
+        }
+    }
+}
+
 bool EngineProcess::quietFor(milliseconds window) {
     if (!pending_.empty()) return false;
     const auto deadline = Clock::now() + window;

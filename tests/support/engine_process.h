@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,17 @@ struct ExitStatus {
     int code = -1;  // the exit status when exited
     int signal = 0; // the signal when killed
 };
+
+// The lines of a reply read up to and including its last; `complete` is false
+// when a line did not arrive in time (the lines are then those read so far).
+struct LinesRead {
+    std::vector<std::string> lines;
+    bool complete = false;
+};
+
+// Whether the line ends a move request's output: neither a MESSAGE line nor
+// the K-best list, so the move answer itself.
+bool endsMoveRequest(const std::string& line);
 
 class EngineProcess {
   public:
@@ -74,6 +86,10 @@ class EngineProcess {
     std::optional<std::string> readLine(milliseconds timeout);
     // The next line that is not a "MESSAGE " line; the timeout covers all of them.
     std::optional<std::string> readReply(milliseconds timeout);
+    // The lines up to and including the first that isLast accepts, each
+    // within the timeout.
+    LinesRead readLinesThrough(const std::function<bool(const std::string&)>& isLast,
+                               milliseconds timeout);
     // True when not a single byte of output arrives within the window.
     bool quietFor(milliseconds window);
 

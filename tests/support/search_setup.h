@@ -1,10 +1,15 @@
-// The root of a principal search as the search driver prepares it, for tests
-// and benchmarks that call alphaBeta directly: the driver's own set-up steps.
+// The root of a principal search as the search driver prepares it (the
+// driver's own set-up steps), a quiet position to search and a look into the
+// table, for tests and benchmarks that call the searches directly.
 // Header only, so that the benchmark program can use it without the test
 // fixtures.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/engine_state.h"
 #include "core/random.h"
@@ -27,6 +32,28 @@ inline void prepareRootSearch(int k = 0) {
     engine.multiBestCount = std::min(k, ROOT_BEST_CAPACITY);
     resetSearchCounters(MOVE_MAX_ITERATIONS, ROOT_WIDTH_REFERENCE, 1, 1);
     prepareRoot(worker().windowStones % 2 == 0 ? BLACK : WHITE, false);
+}
+
+// Ten stones around the centre with no three or four for either side; black
+// to move.
+inline const std::vector<std::string>& quietPosition() {
+    static const std::vector<std::string> rows = {
+        "...............", "...............", "...............", "...............",
+        ".....O.........", "......X.O......", ".....XOX.......", "......XO.......",
+        ".....O..X......", "...............", "...............", "...............",
+        "...............", "...............", "...............",
+    };
+    return rows;
+}
+
+// The table's entry for the position `hash`, whatever its age.
+inline std::optional<TranspositionEntry> tableEntry(uint64_t hash) {
+    const TranspositionBucket& bucket = engine.transpositionTable[bucketIndex(hash)];
+    for (const StoredEntry& stored : bucket.entry) {
+        const TranspositionEntry entry = readEntry(stored);
+        if (entry.key == hash && entry.bound != BOUND_EMPTY) return entry;
+    }
+    return std::nullopt;
 }
 
 // Keys and table as at the start of the process's first game.
