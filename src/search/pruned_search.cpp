@@ -157,12 +157,15 @@ int historyRank(int32_t history) {
 void orderByMemory(NodeMoves& node, int ply, int side) {
     const PrunedSearchState& memory = state();
     const int32_t* history = memory.history[sideIndex(side)];
+    // The two killers differ (rememberCutoff), so at most one is the move.
+    static_assert(KILLERS_PER_PLY == 2);
+    const int killer0 = memory.killers[ply][0], killer1 = memory.killers[ply][1];
     for (int j = 0; j < node.count; ++j) {
         if (node.keys[j] == HASH_MOVE_KEY) continue;
         const int move = node.moves[j];
-        int rank = historyRank(history[move]);
-        for (int k = 0; k < KILLERS_PER_PLY; ++k)
-            if (memory.killers[ply][k] == move) rank = KILLER_RANK[k];
+        const int rank = move == killer0   ? KILLER_RANK[0]
+                         : move == killer1 ? KILLER_RANK[1]
+                                           : historyRank(history[move]);
         const int score = node.keys[j] + ORDINARY_KEY_OFFSET;
         node.keys[j] = score * ORDER_SLOTS + rank - ORDINARY_KEY_OFFSET;
     }
@@ -300,6 +303,52 @@ struct NodeFrame {
     int estimate; // a tactical node's value when no four settles it
 };
 
+// What a move of the loop makes or stops: a four or a five (a threat), a
+// three, with the mover's own level.
+struct MoveKind {
+    int level;
+    bool threat;
+    bool three;
+};
+
+MoveKind moveKind(const NodeMoves& node, int move, int side) {
+    const int level = node.moverLevel[move];
+    const WindowPoint at = windowPointOf(move, worker().windowSide);
+    const int opponentLevel = worker().analysis.threatLevels[sideIndex(-side)][at.x][at.y];
+    return {level, level >= LEVEL_FOUR || opponentLevel >= LEVEL_FOUR,
+            level >= LEVEL_THREE || opponentLevel >= LEVEL_THREE};
+}
+
+// Move-count pruning's test (see MOVE_COUNT_DEPTH), after quietTried quiet
+// moves.
+bool quietCountReached(const NodeFrame& f, int quietTried, int best) {
+    return !f.isRoot && !f.pvNode && f.depth <= MOVE_COUNT_DEPTH && best > -PROVEN_SCORE &&
+           quietTried > moveCountLimit[std::clamp(int(std::ceil(f.depth)), 0, 3)];
+}
+
+// Whether no quiet move that makes or stops no three will be searched any
+// more at the node: a decided leaf searches only its fours, a futile node
+// only its threats and threes, and so does a node whose count of quiet
+// moves is reached. Each of these stays so for the rest of the loop (the
+// count and the best value only grow).
+bool quietMovesClosed(const NodeFrame& f, bool futile, int quietTried, int best) {
+    return (f.tactical && !f.forced) || futile || quietCountReached(f, quietTried, best);
+}
+
+// Whether the loop searches a move of this kind once the quiet moves are closed.
+bool survives(const MoveKind& kind, const NodeFrame& f) {
+    if (f.tactical && !f.forced) return kind.level >= LEVEL_FOUR;
+    return kind.threat || kind.three || f.forced;
+}
+
+// The moves after list position i (not yet chosen) that survive.
+int survivorsAfter(const NodeMoves& node, int i, const NodeFrame& f) {
+    int count = 0;
+    for (int j = i + 1; j < node.count; ++j)
+        count += survives(moveKind(node, node.moves[j], f.side), f);
+    return count;
+}
+
 // The move loop of an interior (or tactical) node; returns its result and
 // stores it.
 SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
@@ -333,33 +382,39 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
 
     const int parity = worker().windowStones % 2;
     int next = width > 0 ? selectCandidate(node, 0) : -1;
-    for (int i = 0; i < width && alpha < f.beta; ++i) {
+    // Once the quiet moves are closed (see quietMovesClosed), the moves
+    // still worth a search among those not yet chosen; -1 while open.
+    int survivorsAhead = -1;
+    bool more = width > 0;
+    for (int i = 0; more && i < width && alpha < f.beta; ++i) {
+        const int move = next;
+        const MoveKind kind = moveKind(node, move, f.side);
+        if (survivorsAhead < 0 && quietMovesClosed(f, futile, quietTried, best))
+            survivorsAhead = survivorsAfter(node, i, f);
+        else if (survivorsAhead > 0 && survives(kind, f))
+            --survivorsAhead;
         // The next move is chosen before this one is searched (on the same
         // board, so the same choice), and its table bucket fetched while
         // this move's subtree runs: a probe that waits for memory costs as
-        // much as a good part of an evaluation.
-        const int move = next;
-        if (i + 1 < width) next = selectCandidate(node, i + 1);
-        const int level = node.moverLevel[move];
-        const WindowPoint at = windowPointOf(move, worker().windowSide);
-        const int opponentLevel = worker().analysis.threatLevels[sideIndex(-f.side)][at.x][at.y];
-        const bool threat = level >= LEVEL_FOUR || opponentLevel >= LEVEL_FOUR;
-        const bool three = level >= LEVEL_THREE || opponentLevel >= LEVEL_THREE;
+        // much as a good part of an evaluation. Once no move left would be
+        // searched, none is chosen and this one is the last.
+        more = i + 1 < width && survivorsAhead != 0;
+        if (more) next = selectCandidate(node, i + 1);
+        const int level = kind.level;
+        const bool threat = kind.threat;
+        const bool three = kind.three;
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
         const bool quiet = !threat && !f.forced;
         if (quiet && !three && futile) continue;
         if (quiet) {
             ++quietTried;
             // Enough quiet moves near the leaves once one of them holds.
-            if (!three && !f.isRoot && !f.pvNode && f.depth <= MOVE_COUNT_DEPTH &&
-                best > -PROVEN_SCORE &&
-                quietTried > moveCountLimit[std::clamp(int(std::ceil(f.depth)), 0, 3)])
-                continue;
+            if (!three && quietCountReached(f, quietTried, best)) continue;
         }
 
         // Only ahead of a move that is searched: the moves pruned in a row
         // would fetch a burst of buckets the search never reads.
-        if (i + 1 < width) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
+        if (more) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
         tellRoot(f.isRoot, RootEvent::Searching, move);
         makeMove(move, f.side);
         const int pen = movePenalty(level, move, f.isRoot);
