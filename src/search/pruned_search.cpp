@@ -349,6 +349,24 @@ int survivorsAfter(const NodeMoves& node, int i, const NodeFrame& f) {
     return count;
 }
 
+#ifndef NDEBUG
+// The plain form of the move loop's early end: each move not yet chosen is
+// one that the loop's own rules, as it applies them move by move, would pass
+// over (the count of quiet moves only grows on the way).
+bool restIsPassedOver(const NodeMoves& node, int i, const NodeFrame& f, bool futile, int quietTried,
+                      int best) {
+    for (int j = i + 1; j < node.count; ++j) {
+        const MoveKind kind = moveKind(node, node.moves[j], f.side);
+        if (f.tactical && !f.forced && kind.level < LEVEL_FOUR) continue;
+        const bool quiet = !kind.threat && !f.forced;
+        if (quiet && !kind.three && futile) continue;
+        if (quiet && !kind.three && quietCountReached(f, quietTried + 1, best)) continue;
+        return false;
+    }
+    return true;
+}
+#endif
+
 // The move loop of an interior (or tactical) node; returns its result and
 // stores it.
 SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
@@ -399,6 +417,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         // much as a good part of an evaluation. Once no move left would be
         // searched, none is chosen and this one is the last.
         more = i + 1 < width && survivorsAhead != 0;
+        assert(more || i + 1 >= width || restIsPassedOver(node, i, f, futile, quietTried, best));
         if (more) next = selectCandidate(node, i + 1);
         const int level = kind.level;
         const bool threat = kind.threat;
