@@ -326,11 +326,11 @@ bool quietCountReached(const NodeFrame& f, int quietTried, int best) {
            quietTried > moveCountLimit[std::clamp(int(std::ceil(f.depth)), 0, 3)];
 }
 
-// Whether no quiet move that makes or stops no three will be searched any
-// more at the node: a decided leaf searches only its fours, a futile node
-// only its threats and threes, and so does a node whose count of quiet
-// moves is reached. Each of these stays so for the rest of the loop (the
-// count and the best value only grow).
+// Whether the node searches no more quiet moves that neither make nor stop a
+// three: a decided leaf searches only its fours, a futile node only its
+// threats and threes, and so does a node whose count of quiet moves is
+// reached. Each of these stays so for the rest of the loop (the count and
+// the best value only grow).
 bool quietMovesClosed(const NodeFrame& f, bool futile, int quietTried, int best) {
     return (f.tactical && !f.forced) || futile || quietCountReached(f, quietTried, best);
 }
