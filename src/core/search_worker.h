@@ -21,6 +21,7 @@
 #include "core/pruned_state.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
+#include "core/vct_state.h"
 
 namespace kestrelon {
 
@@ -112,6 +113,7 @@ struct SearchWorker {
 
     // Threat-sequence search.
     VcfMemo vcfMemo;
+    VctMemo vctMemo;
     std::u16string vcfMoveString;
     alignas(CACHE_LINE) LineBoard vcfLines = {};
     alignas(CACHE_LINE) VcfLineMasks vcfMasks = {};
