@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "eval/analysis.h"
 #include "search/tt.h"
 #include "support/board_text.h"
+#include "support/random_stones.h"
 #include "support/search_setup.h"
 #include "support/threat_setup.h"
 #include "threat/vct.h"
@@ -139,6 +141,74 @@ TEST(VctSearch, ProvesNoWinWhereTheAttackerHasNoThreat) {
     prepareRoot(Rule::Free, rows);
     ASSERT_EQ(sideToMove(), WHITE);
     EXPECT_TRUE(vctSearch(WHITE, THREES, BUDGET).isNoWin());
+}
+
+bool holdsARowOfFive() {
+    const int n = worker().windowSide;
+    constexpr int DIRS[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int stone = worker().windowBoard[x][y];
+            if (stone == EMPTY) continue;
+            for (const auto& d : DIRS) {
+                int run = 1;
+                for (int u = x + d[0], v = y + d[1];
+                     u >= 0 && u < n && v >= 0 && v < n && worker().windowBoard[u][v] == stone;
+                     u += d[0], v += d[1])
+                    ++run;
+                if (run >= 5) return true;
+            }
+        }
+    return false;
+}
+
+bool facesAFour(int side) {
+    const int n = worker().windowSide;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (worker().windowBoard[x][y] == EMPTY &&
+                worker().analysis.threatLevels[sideIndex(-side)][x][y] == LEVEL_FIVE)
+                return true;
+    return false;
+}
+
+// With no threes to spend, the search is one for wins by fours, which the
+// separate threat search by fours answers on its own line board: where that
+// one finds a win this one must find one, and where that one has followed
+// every line of fours to its end this one must find none. Not where the
+// attacker must first block a four: then this search may still win by a
+// three already on the board, which a search by fours alone cannot play.
+TEST(VctSearch, WithoutThreesAgreesWithTheSearchByFoursOnRandomPositions) {
+    const Rule rules[] = {Rule::Free, Rule::Exact, Rule::Renju};
+    std::mt19937 rng(20270102);
+    int wins = 0, compared = 0;
+    for (int round = 0; round < 600; ++round) {
+        const Rule rule = rules[round % 3];
+        test::freshGame();
+        test::setRule(rule);
+        test::placeRandomStones(rng, 15, 16 + round % 24, 3, 11);
+        if (holdsARowOfFive()) continue;
+        prepareRoot(rule, test::windowRows());
+        const int side = sideToMove();
+        if (facesAFour(side)) continue;
+        const VcfResult byFours = vcfSearch(true, side, 8);
+        const VcfResult byThrees = vctSearch(side, 0, 1000000);
+        const std::string where = "round " + std::to_string(round);
+        if (byFours.isWin()) {
+            ++wins;
+            EXPECT_TRUE(byThrees.isWin()) << where;
+        }
+        if (byFours.isNoWin()) {
+            EXPECT_FALSE(byThrees.isWin()) << where;
+        }
+        if (byThrees.isWin()) {
+            const WindowPoint at = windowPointOf(byThrees.move(), 15);
+            EXPECT_EQ(worker().windowBoard[at.x][at.y], EMPTY) << where;
+        }
+        compared += !byFours.isUndecided();
+    }
+    EXPECT_GT(wins, 20);
+    EXPECT_GT(compared, 300);
 }
 
 } // namespace
