@@ -49,6 +49,11 @@ constexpr double WEAK_MOVE_REDUCTION = 1.0;
 // make one, keeps this share of a quiet move's late-move reduction.
 constexpr double THREE_REDUCTION_SHARE = 0.5;
 
+// A move that makes an open three costs this share of its node's move cost:
+// like a forced reply, the threat it starts is followed further than a quiet
+// line (and the answers to it are few, so they cost little themselves).
+constexpr double THREE_COST_SHARE = 0.6;
+
 // The threat search inside the tree: at nodes with at least this many
 // plies left, to the reach of vcfSearch's depth argument (four levels of
 // fours); a win it finds is counted as the longest such a win can be: three
@@ -437,7 +442,8 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         tellRoot(f.isRoot, RootEvent::Searching, move);
         makeMove(move, f.side);
         const int pen = movePenalty(level, move, f.isRoot);
-        const double newDepth = f.tactical ? 0.0 : f.depth - moveCost;
+        const double cost = level == LEVEL_THREE ? moveCost * THREE_COST_SHARE : moveCost;
+        const double newDepth = f.tactical ? 0.0 : f.depth - cost;
         double reduction = 0;
         if (quiet && !first && k == 0 && !isKiller(f.ply, move)) {
             reduction = lateMoveReduction(f.depth, i) - (f.pvNode ? 1.0 : 0.0);
