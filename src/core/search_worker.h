@@ -21,7 +21,6 @@
 #include "core/pruned_state.h"
 #include "core/types.h"
 #include "core/vcf_state.h"
-#include "core/vct_state.h"
 
 namespace kestrelon {
 
@@ -113,7 +112,6 @@ struct SearchWorker {
 
     // Threat-sequence search.
     VcfMemo vcfMemo;
-    VctMemo vctMemo;
     std::u16string vcfMoveString;
     alignas(CACHE_LINE) LineBoard vcfLines = {};
     alignas(CACHE_LINE) VcfLineMasks vcfMasks = {};
