@@ -200,13 +200,16 @@ test('untrusted files: each fault said with its place, the game untouched', { ti
 test('review and a new line: the engine\'s record never parts from the page\'s', { timeout: 4 * SLOW }, async () => {
     const { page } = await session.open('branch');
     await newGame(page, { rule: '4', time: '100' });
-    // Six moves of mine, each answered.
-    for (const [x, y] of [[7, 7], [3, 3], [11, 3], [3, 11], [11, 11], [1, 7]]) {
-        const list = await stones(page);
-        const [fx, fy] = list.some((s) => s.x === x && s.y === y) ? [x + 1, y] : [x, y];
-        await clickPoint(page, fx, fy);
+    // Six moves of mine, each the one the engine would play for me, and each
+    // answered: moves of no account would let the engine make five before the
+    // game has the twelve moves the review below steps through.
+    for (let i = 0; i < 6; ++i) {
+        await page.click('#analyse-position');
         await waitIdle(page);
-        await assertEngineHolds(page, `after my move at ${fx},${fy}`);
+        const [x, y] = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+        await clickPoint(page, x, y);
+        await waitIdle(page);
+        await assertEngineHolds(page, `after my move at ${x},${y}`);
     }
     const game = await stones(page);
     assert.equal(game.length, 12);
