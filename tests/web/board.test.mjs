@@ -19,6 +19,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {
     clickPoint,
+    hintPoint,
     newGame as newGameAt,
     option,
     phase,
@@ -530,7 +531,7 @@ test('a pasted position with a win by fours: the engine announces it', { timeout
         await setUp(page, c.text);
         const verdict = await page.$eval('#verdict', (e) => e.textContent);
         assert.match(verdict, new RegExp(`Forced win for ${c.colour} by continuous fours`));
-        const hint = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+        const hint = await hintPoint(page);
         assert.ok(
             c.wins.some((w) => w[0] === hint[0] && w[1] === hint[1]),
             `the engine's move ${hint} starts the win`,
@@ -713,7 +714,7 @@ test('the engine plays itself; Stop hands the side to move over to me', { timeou
     await page.click('#kbest');
     await page.click('#hint');
     await waitIdle(page);
-    const hint = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+    const hint = await hintPoint(page);
     assert.ok(!list.some((s) => s.x === hint[0] && s.y === hint[1]), 'the hint is a free point');
     assert.equal((await stones(page)).length, list.length, 'a hint plays nothing');
     await page.close();

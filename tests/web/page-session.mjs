@@ -134,6 +134,9 @@ export const phase = (page) => page.$eval('#app', (e) => e.dataset.phase);
 export const status = (page) => page.$eval('#status', (e) => e.textContent);
 export const reviewAt = (page) =>
     page.$eval('#app', (e) => ({ at: Number(e.dataset.at), length: Number(e.dataset.length) }));
+// The point of the ring the page draws for the engine's suggested move, as [x, y].
+export const hintPoint = (page) =>
+    page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
 
 export async function clickPoint(page, x, y) {
     const [sx, sy] = await page.evaluate(

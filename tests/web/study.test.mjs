@@ -28,6 +28,7 @@ import {
     status,
     reviewAt,
     clickPoint,
+    hintPoint,
     waitIdle,
     newGame,
     setUp,
@@ -206,7 +207,7 @@ test('review and a new line: the engine\'s record never parts from the page\'s',
     for (let i = 0; i < 6; ++i) {
         await page.click('#analyse-position');
         await waitIdle(page);
-        const [x, y] = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+        const [x, y] = await hintPoint(page);
         await clickPoint(page, x, y);
         await waitIdle(page);
         await assertEngineHolds(page, `after my move at ${x},${y}`);
@@ -225,7 +226,7 @@ test('review and a new line: the engine\'s record never parts from the page\'s',
     await page.click('#analyse-position');
     await waitIdle(page);
     assert.match(await status(page), /^The engine would play [a-o]\d+/);
-    const ring = await page.$eval('#board .hint', (h) => [Number(h.dataset.x), Number(h.dataset.y)]);
+    const ring = await hintPoint(page);
     assert.ok(!game.slice(0, 8).some((s) => s.x === ring[0] && s.y === ring[1]), 'its move is a free point');
     assert.deepEqual(await reviewAt(page), { at: 8, length: 12 });
     await assertEngineHolds(page, 'after studying the reviewed position');
