@@ -424,9 +424,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         more = i + 1 < width && survivorsAhead != 0;
         assert(more || i + 1 >= width || restIsPassedOver(node, i, f, futile, quietTried, best));
         if (more) next = selectCandidate(node, i + 1);
-        const int level = kind.level;
-        const bool threat = kind.threat;
-        const bool three = kind.three;
+        const auto [level, threat, three] = kind;
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
         const bool quiet = !threat && !f.forced;
         if (quiet && !three && futile) continue;
