@@ -332,6 +332,7 @@ CandidateVerdicts generateCandidates(NodeMoves& node, int hashMove, bool isRoot)
                                                           summary.opponentMax <= LEVEL_OPEN_FOUR);
     verdicts.forcedCount = summary.forcedCount;
     verdicts.opponentMax = summary.opponentMax;
+    verdicts.moverMax = summary.moverMax;
     if (summary.forcedCount == 0 && summary.threeCell >= 0)
         rewardThreeBlocks(node, summary.threeCell, n);
     if (isRoot || summary.threeCell >= 0) {

@@ -63,6 +63,7 @@ struct CandidateVerdicts {
     bool winFlag;      // the mover wins by a five or an unanswerable open four
     int forcedCount;   // cells that force the reply (opponent five, own open four)
     int opponentMax;   // the opponent's highest threat level on any open cell
+    int moverMax;      // the mover's highest threat level on any candidate cell
 };
 
 // Fills node for the side to move on the window board from the current

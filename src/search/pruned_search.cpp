@@ -91,6 +91,11 @@ constexpr int ASPIRATION_TRIES = 3;
 constexpr double NULL_MOVE_MIN_DEPTH = 2.0;
 constexpr double NULL_MOVE_REDUCTION = 3.0;
 
+// A move that makes no four leaves its mover no five before the mover's
+// third move from its node on (the opponent's stones never make the mover a
+// four): its value is at most a win this many plies from the node.
+constexpr int NO_FOUR_WIN_PLIES = 4;
+
 // Proven results stored as exact are good at any depth.
 constexpr int PROVEN_DEPTH_BONUS = 10;
 
@@ -114,6 +119,12 @@ static_assert((int64_t(1) << (21 + ORDER_BITS)) < ORDINARY_KEY_OFFSET);
 
 PrunedSearchState& state() {
     return worker().pruned;
+}
+
+// The most a node at this ply, or a move from it that makes no four, can be
+// worth where its mover has no four to make (see NO_FOUR_WIN_PLIES).
+int noFourWinBound(int ply) {
+    return WIN_SCORE - NO_FOUR_WIN_PLIES - ply;
 }
 
 bool isProven(int value) {
@@ -425,6 +436,13 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         assert(more || i + 1 >= width || restIsPassedOver(node, i, f, futile, quietTried, best));
         if (more) next = selectCandidate(node, i + 1);
         const auto [level, threat, three] = kind;
+        // Once a win as soon as a move without a four can reach is in hand,
+        // such a move cannot raise alpha: its value is at most that bound,
+        // which then stays an upper bound of the node should it fail low.
+        if (!f.isRoot && level < LEVEL_FOUR && alpha >= noFourWinBound(f.ply)) {
+            best = std::max(best, noFourWinBound(f.ply));
+            continue;
+        }
         if (f.tactical && !f.forced && level < LEVEL_FOUR) continue;
         const bool quiet = !threat && !f.forced;
         if (quiet && !three && futile) continue;
@@ -587,6 +605,14 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         store(value, move, BOUND_EXACT, depth);
         rollbackAnalysis(ply);
         return {int16_t(value), int16_t(move)};
+    }
+    // Without a four to make, the mover wins no sooner than NO_FOUR_WIN_PLIES.
+    if (!isRoot && verdicts.moverMax < LEVEL_FOUR) {
+        beta = std::min(beta, noFourWinBound(ply));
+        if (alpha >= beta) {
+            rollbackAnalysis(ply);
+            return {int16_t(beta), -1};
+        }
     }
     f.forced = verdicts.forcedCount > 0 && node.count > 0;
     if (f.forced) keepGreatestOnly(node);

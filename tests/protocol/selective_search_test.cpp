@@ -383,5 +383,54 @@ TEST(SelectiveSearch, AnnouncesForcedWinsWithTheirShortestLength) {
     EXPECT_EQ(checked, 3);
 }
 
+// White to move against two double fours of black's, far apart, and nothing
+// else on the board: whichever white blocks, black plays the other, white
+// stops one of its fours and black makes five with the other. Every white
+// move loses in three plies, announced as 3 - 20000. A double four is a level-four
+// point, not an open four, so it is exactly the case where a node's bound on
+// its mover's soonest win must not be the bound of a mover with no four: it
+// would announce the loss two plies later.
+TEST(SelectiveSearch, AnnouncesALossToTwoDoubleFoursAtItsLength) {
+    std::vector<Stone> stones;
+    // Black: each double four is a closed three on a row and one on a column
+    // that cross at (4,7) and (10,7); white's stones close them and stand
+    // apart elsewhere.
+    for (const auto& [x, y] : {std::pair{1, 7},
+                               {2, 7},
+                               {3, 7},
+                               {4, 8},
+                               {4, 9},
+                               {4, 10},
+                               {11, 7},
+                               {12, 7},
+                               {13, 7},
+                               {10, 8},
+                               {10, 9},
+                               {10, 10}})
+        stones.push_back({x, y, false});
+    for (const auto& [x, y] : {std::pair{0, 7},
+                               {4, 11},
+                               {14, 7},
+                               {10, 11},
+                               {0, 0},
+                               {7, 0},
+                               {14, 0},
+                               {0, 14},
+                               {7, 14},
+                               {14, 14},
+                               {7, 3}})
+        stones.push_back({x, y, true});
+    Engine engine;
+    engine.send("INFO search_mode 1");
+    engine.send("INFO compute_vcf 0");
+    engine.send("INFO rule 0");
+    engine.send("INFO timeout_turn 3000");
+    engine.send("INFO timeout_match 100000000");
+    engine.start(15);
+    engine.board(stones);
+    const SearchLines s = parse(engine.linesUntilMove());
+    EXPECT_EQ(s.evaluation, 3 - WIN_SCORE) << engine.transcript();
+}
+
 } // namespace
 } // namespace kestrelon::test
