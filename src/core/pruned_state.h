@@ -41,6 +41,12 @@ struct PrunedSearchState {
     // Per ply: whether the move into it was a pass, so that no pass follows
     // a pass.
     bool afterPass[PRINCIPAL_LINE_CAPACITY + 1] = {};
+    // Per ply: the move being searched from it (-1 for a pass), so that a
+    // node knows the move it answers.
+    int16_t moveAt[PRINCIPAL_LINE_CAPACITY + 1] = {};
+    // Per side index of the mover and window index of the opponent's move
+    // just before: the quiet move that last refuted that move (-1: none).
+    int16_t counterMoves[2][MAX_CELLS] = {};
     // The probe the running search was given.
     ThreatWinProbe threatProbe = nullptr;
 };

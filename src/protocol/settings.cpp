@@ -8,6 +8,7 @@
 #include "protocol/line_input.h"
 #include "protocol/number_text.h"
 #include "protocol/table_size.h"
+#include "search/tt.h"
 #include "think/helper_threads.h"
 
 namespace kestrelon {
@@ -26,6 +27,16 @@ constexpr const char* THREAD_COUNT_KEY = "thread_num";
 constexpr int64_t RULE_EXACT_FIVE = 1;
 constexpr int64_t RULE_RENJU = 4;
 constexpr int64_t RULE_RENJU_YIXIN = 2;
+
+// 1 chooses the selective search; 0, and any other value, the classic one.
+// The two searches count the depths of their table entries in different
+// units (the selective one in quarter plies), so an entry one of them stored
+// would mislead the other: a change of search empties the table.
+void setSearchMode(int64_t value) {
+    const int mode = value == 1 ? SEARCH_PRUNED : SEARCH_CLASSIC;
+    if (mode != engine.searchMode) clearTable();
+    engine.searchMode = mode;
+}
 
 void setRule(int64_t value) {
     const bool exactFive = (value & RULE_EXACT_FIVE) != 0;
@@ -54,8 +65,7 @@ constexpr Setting SETTINGS[] = {
     // 0 or below is no limit (board programs send -1 for "unlimited").
     {"max_node", [](int64_t v) { engine.maxNode = std::max<int64_t>(v, 0); }},
     {"compute_vcf", [](int64_t v) { engine.computeVcf = int(v); }}, // the low 32 bits
-    // 1 chooses the selective search; 0, and any other value, the classic one.
-    {"search_mode", [](int64_t v) { engine.searchMode = v == 1 ? SEARCH_PRUNED : SEARCH_CLASSIC; }},
+    {"search_mode", setSearchMode},
     {"max_depth", [](int64_t v) { engine.maxDepth = std::max<int64_t>(v, 0); }},
     {"show_detail", [](int64_t v) { engine.showDetail = v != 0; }},
     {"hash_size", setHashSize},

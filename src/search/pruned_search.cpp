@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/engine_state.h"
 #include "eval/analysis.h"
@@ -96,8 +97,17 @@ constexpr double NULL_MOVE_REDUCTION = 3.0;
 // four): its value is at most a win this many plies from the node.
 constexpr int NO_FOUR_WIN_PLIES = 4;
 
+// The table holds this search's depths in quarter plies: its moves cost
+// fractions of a ply (a forced reply a tenth), and in whole plies an entry
+// searched 2.1 plies deep would answer a probe that needs 2.9. The entry's
+// depth field holds up to MAX_TABLE_DEPTH.
+constexpr int TABLE_DEPTH_STEPS = 4;
+constexpr int MAX_TABLE_DEPTH = 255;
+static_assert(MAX_TABLE_DEPTH == std::numeric_limits<decltype(TranspositionEntry::depth)>::max());
+
 // Proven results stored as exact are good at any depth.
-constexpr int PROVEN_DEPTH_BONUS = 10;
+constexpr int PROVEN_DEPTH_BONUS = 10 * TABLE_DEPTH_STEPS;
+static_assert(PROVEN_DEPTH_BONUS < MAX_TABLE_DEPTH);
 
 // A decided leaf whose fours do not settle it within the snapshot stack, or
 // where the evaluation sees a win its fours alone do not play out: the win
@@ -107,11 +117,14 @@ constexpr int LEAF_WIN_PLIES = 5;
 constexpr int LEAF_LOSS_PLIES = 2;
 
 // The low bits of a candidate's key that the move-order memory fills: the
-// candidate score stays the first key, the memory breaks its ties.
+// candidate score stays the first key, the memory breaks its ties (the
+// ply's killers, then the answer that last refuted the opponent's move, then
+// the history).
 constexpr int ORDER_BITS = 6;
 constexpr int ORDER_SLOTS = 1 << ORDER_BITS;
 constexpr int KILLER_RANK[KILLERS_PER_PLY] = {ORDER_SLOTS - 1, ORDER_SLOTS - 2};
-constexpr int HISTORY_RANK_TOP = ORDER_SLOTS - 3;
+constexpr int COUNTER_MOVE_RANK = ORDER_SLOTS - 3;
+constexpr int HISTORY_RANK_TOP = ORDER_SLOTS - 4;
 constexpr int32_t HISTORY_CEILING = int32_t(1) << 28;
 // Every ordinary key is its candidate score less the offset, and a score is
 // below 2^21, so shifting it keeps every key below the hash move's.
@@ -148,9 +161,14 @@ int entryPriority(double depth) {
     return int(10 * engine.moveCount + std::max(0.0, depth));
 }
 
+int tableDepth(double depth) {
+    return std::clamp(int(depth * TABLE_DEPTH_STEPS), 0, MAX_TABLE_DEPTH);
+}
+
 void store(int value, int move, int bound, double depth) {
-    int stored = std::max(0, int(depth));
-    if (bound == BOUND_EXACT && isProven(value)) stored += PROVEN_DEPTH_BONUS;
+    int stored = tableDepth(depth);
+    if (bound == BOUND_EXACT && isProven(value))
+        stored = std::min(stored + PROVEN_DEPTH_BONUS, MAX_TABLE_DEPTH);
     storeEntry(valueToTable(value, worker().searchPly), move, bound, stored, entryPriority(depth));
 }
 
@@ -168,19 +186,29 @@ int historyRank(int32_t history) {
     return std::min(HISTORY_RANK_TOP, int(std::bit_width(uint32_t(history))) * 2);
 }
 
+// The move the node at this ply answers: the opponent's last move, or -1 at
+// the root and after a pass.
+int answeredMove(int ply) {
+    return ply > 0 ? state().moveAt[ply - 1] : -1;
+}
+
 // Breaks the ties of the candidate scores by the move-order memory: the
-// ply's killers first, then the moves with the most history.
+// ply's killers first, then the counter move, then the moves with the most
+// history.
 void orderByMemory(NodeMoves& node, int ply, int side) {
     const PrunedSearchState& memory = state();
     const int32_t* history = memory.history[sideIndex(side)];
     // The two killers differ (rememberCutoff), so at most one is the move.
     static_assert(KILLERS_PER_PLY == 2);
     const int killer0 = memory.killers[ply][0], killer1 = memory.killers[ply][1];
+    const int answered = answeredMove(ply);
+    const int counter = answered >= 0 ? memory.counterMoves[sideIndex(side)][answered] : -1;
     for (int j = 0; j < node.count; ++j) {
         if (node.keys[j] == HASH_MOVE_KEY) continue;
         const int move = node.moves[j];
         const int rank = move == killer0   ? KILLER_RANK[0]
                          : move == killer1 ? KILLER_RANK[1]
+                         : move == counter ? COUNTER_MOVE_RANK
                                            : historyRank(history[move]);
         const int score = node.keys[j] + ORDINARY_KEY_OFFSET;
         node.keys[j] = score * ORDER_SLOTS + rank - ORDINARY_KEY_OFFSET;
@@ -195,6 +223,8 @@ void rememberCutoff(int ply, int side, int move, double depth) {
         killers[1] = killers[0];
         killers[0] = int16_t(move);
     }
+    const int answered = answeredMove(ply);
+    if (answered >= 0) memory.counterMoves[sideIndex(side)][answered] = int16_t(move);
     int32_t& history = memory.history[sideIndex(side)][move];
     const int plies = std::max(1, int(depth));
     history = std::min(HISTORY_CEILING, history + plies * plies);
@@ -225,6 +255,7 @@ int passValue(double depth, int beta) {
     ++w.searchPly;
     ++w.windowStones; // the side to move is the stone count's parity
     w.positionHash ^= passKey();
+    state().moveAt[w.searchPly - 1] = -1;
     state().afterPass[w.searchPly] = true;
     const SearchResult reply = searchNode(std::max(0.0, depth), -beta, 1 - beta, false);
     state().afterPass[w.searchPly] = false;
@@ -456,6 +487,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         // would fetch a burst of buckets the search never reads.
         if (more) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
         tellRoot(f.isRoot, RootEvent::Searching, move);
+        state().moveAt[f.ply] = int16_t(move);
         makeMove(move, f.side);
         const int pen = movePenalty(level, move, f.isRoot);
         const double cost = level == LEVEL_THREE ? moveCost * THREE_COST_SHARE : moveCost;
@@ -564,7 +596,7 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     TranspositionEntry entry;
     if (findEntry(entry)) {
         if (entry.move >= 0) hashMove = entry.move;
-        if (!isRoot && !f.pvNode && int(entry.depth) >= std::max(0, int(depth))) {
+        if (!isRoot && !f.pvNode && int(entry.depth) >= tableDepth(depth)) {
             const int value = valueFromTable(entry.value, ply);
             if (entry.bound == BOUND_EXACT || (entry.bound == BOUND_LOWER && value >= beta) ||
                 (entry.bound == BOUND_UPPER && value <= alpha))
@@ -650,14 +682,17 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     return searchMoves(node, f);
 }
 
-// The move-order memory of a new search: the killers belong to the last
-// position, and the history is halved so that the new position soon speaks.
+// The move-order memory of a new search: the killers and the counter moves
+// belong to the last position, and the history is halved so that the new
+// position soon speaks.
 void freshMemory() {
     PrunedSearchState& memory = state();
     for (auto& ply : memory.killers)
         for (int16_t& killer : ply) killer = -1;
     for (auto& side : memory.history)
         for (int32_t& h : side) h /= 2;
+    for (auto& side : memory.counterMoves)
+        for (int16_t& move : side) move = -1;
 }
 
 SearchResult searchRoot(double depth, int alpha, int beta) {

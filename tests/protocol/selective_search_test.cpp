@@ -141,6 +141,23 @@ TEST(SelectiveSearch, EveryOtherModeValueIsTheClassicSearch) {
     }
 }
 
+// The two searches read their table entries' depths in different units, so
+// the selective search's entries must not reach a classic search of the same
+// game: after the switch it writes what a fresh engine writes.
+TEST(SelectiveSearch, ASwitchToTheClassicSearchLeavesNoSelectiveEntryInTheTable) {
+    const std::vector<std::string> classic = nodeLimitedSearch(nullptr, 0, QUIET_OPENING);
+    Engine engine;
+    engine.send("INFO search_mode 1");
+    engine.send("INFO rule 0");
+    engine.send("INFO max_node 30000");
+    engine.start(15);
+    engine.board(alternate(QUIET_OPENING));
+    ASSERT_NE(withoutTimes(engine.linesUntilMove()), classic);
+    engine.send("INFO search_mode 0");
+    engine.board(alternate(QUIET_OPENING));
+    EXPECT_EQ(withoutTimes(engine.linesUntilMove()), classic);
+}
+
 // What a selective search wrote: its iteration lines with their principal
 // lines, the report and the answer.
 struct SearchLines {
