@@ -103,12 +103,18 @@ std::vector<std::string> withoutTimes(std::vector<std::string> lines) {
 const char* const QUIET_OPENING = "7,7 6,8 7,9 7,6 6,9 8,9";
 const char* const RENJU_OPENING = "7,7 8,6 9,7 8,8 8,5 8,7 8,9 7,6";
 
-std::vector<std::string> nodeLimitedSearch(const char* modeLine, int rule, const char* moves) {
-    Engine engine;
+// A game on 15x15 under the rule, each search ended by a node limit alone,
+// after the mode line if there is one.
+void startNodeLimited(Engine& engine, const char* modeLine, int rule) {
     if (modeLine) engine.send(modeLine);
     engine.send("INFO rule " + std::to_string(rule));
     engine.send("INFO max_node 30000");
     engine.start(15);
+}
+
+std::vector<std::string> nodeLimitedSearch(const char* modeLine, int rule, const char* moves) {
+    Engine engine;
+    startNodeLimited(engine, modeLine, rule);
     engine.board(alternate(moves));
     return withoutTimes(engine.linesUntilMove());
 }
@@ -132,10 +138,7 @@ TEST(SelectiveSearch, EveryOtherModeValueIsTheClassicSearch) {
         // A later INFO search_mode 0 switches the classic search back on.
         Engine engine;
         engine.send("INFO search_mode 1");
-        engine.send("INFO search_mode 0");
-        engine.send("INFO rule " + std::to_string(c.rule));
-        engine.send("INFO max_node 30000");
-        engine.start(15);
+        startNodeLimited(engine, "INFO search_mode 0", c.rule);
         engine.board(alternate(c.moves));
         EXPECT_EQ(withoutTimes(engine.linesUntilMove()), classic);
     }
@@ -147,10 +150,7 @@ TEST(SelectiveSearch, EveryOtherModeValueIsTheClassicSearch) {
 TEST(SelectiveSearch, ASwitchToTheClassicSearchLeavesNoSelectiveEntryInTheTable) {
     const std::vector<std::string> classic = nodeLimitedSearch(nullptr, 0, QUIET_OPENING);
     Engine engine;
-    engine.send("INFO search_mode 1");
-    engine.send("INFO rule 0");
-    engine.send("INFO max_node 30000");
-    engine.start(15);
+    startNodeLimited(engine, "INFO search_mode 1", 0);
     engine.board(alternate(QUIET_OPENING));
     ASSERT_NE(withoutTimes(engine.linesUntilMove()), classic);
     engine.send("INFO search_mode 0");
