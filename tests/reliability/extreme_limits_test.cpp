@@ -57,13 +57,18 @@ constexpr ProtocolLimits PROTOCOL_LIMITS[] = {
 };
 
 // One process takes every case in turn, each a move request in an open game
-// that a budget wrapped round to centuries would never finish.
-TEST(ExtremeLimits, LeaveNoTimeAndTheMoveComesAtOnce) {
+// that a budget wrapped round to centuries would never finish. Both searches
+// take their share of the budget in their own way, so each is run (under the
+// sanitizers an overflow in either share fails the test).
+class ExtremeLimits : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExtremeLimits, LeaveNoTimeAndTheMoveComesAtOnce) {
     EngineProcess process;
     ASSERT_TRUE(process.started());
     ASSERT_TRUE(process.readLine(REPLY_TIMEOUT).has_value());
     ASSERT_TRUE(process.send("START 15"));
     ASSERT_EQ(readAnswer(process, REPLY_TIMEOUT), "OK");
+    ASSERT_TRUE(process.send(std::string("INFO search_mode ") + GetParam()));
     GameBoard board(15);
     std::mt19937 random(7);
     for (const ProtocolLimits& limits : PROTOCOL_LIMITS) {
@@ -95,6 +100,11 @@ TEST(ExtremeLimits, LeaveNoTimeAndTheMoveComesAtOnce) {
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->exited && status->code == 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSearches, ExtremeLimits, ::testing::Values("0", "1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '0' ? "Classic" : "Selective");
+                         });
 
 } // namespace
 } // namespace kestrelon::test
