@@ -350,8 +350,12 @@ struct NodeFrame {
     int estimate; // a tactical node's value when no four settles it
 };
 
-// What a move of the loop makes or stops: a four or a five (a threat), a
-// three, with the mover's own level.
+// What a move of the loop makes or stops, with the mover's own level. A
+// threat makes a four or a five, or takes the point where the opponent would
+// make an open four or a five. A three makes a three, or takes the point
+// where the opponent would make a three or a plain four: such a four only
+// forces one reply, so taking its point first is no more urgent than
+// stopping a three.
 struct MoveKind {
     int level;
     bool threat;
@@ -362,7 +366,7 @@ MoveKind moveKind(const NodeMoves& node, int move, int side) {
     const int level = node.moverLevel[move];
     const WindowPoint at = windowPointOf(move, worker().windowSide);
     const int opponentLevel = worker().analysis.threatLevels[sideIndex(-side)][at.x][at.y];
-    return {level, level >= LEVEL_FOUR || opponentLevel >= LEVEL_FOUR,
+    return {level, level >= LEVEL_FOUR || opponentLevel >= LEVEL_OPEN_FOUR,
             level >= LEVEL_THREE || opponentLevel >= LEVEL_THREE};
 }
 
