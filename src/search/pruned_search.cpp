@@ -27,11 +27,6 @@ constexpr int NO_MOVE_SCORE = -WIN_SCORE - 1; // below any loss: the start of ev
 // node (baseReduction: 0.1 for a forced reply, 1.0 for 60 candidates), so
 // forced lines are followed far beyond the nominal depth.
 
-// The evaluation's own penalties of moves that spend a four or a three
-// (search/alphabeta.cpp charges the same).
-constexpr int LEVEL_FOUR_PENALTY = 3;
-constexpr int LEVEL_THREE_PENALTY = 2;
-
 // Late-move reductions: none for the first LMR_FIRST_RANK moves of a node
 // or below LMR_MIN_DEPTH plies; then LMR_BASE + ln(depth) ln(rank) /
 // LMR_DIVISOR plies, one less in a principal-variation node, at most down
@@ -235,15 +230,17 @@ bool isKiller(int ply, int move) {
     return killers[0] == move || killers[1] == move;
 }
 
-int movePenalty(int level, int move, bool isRoot) {
-    int pen = level == LEVEL_FOUR    ? LEVEL_FOUR_PENALTY
-              : level == LEVEL_THREE ? LEVEL_THREE_PENALTY
-                                     : 0;
-    if (isRoot) {
-        const WindowPoint point = windowPointOf(move, worker().windowSide);
-        pen += rootEdgePenalty(point.x, point.y);
-    }
-    return pen;
+// What a move is charged: only a root move, by its edge and crowding. The
+// classic search also charges a move that makes a four or a three a few
+// points (search/alphabeta.cpp), for the potential it spends; this search
+// follows fours and threes far past its nominal depth, so a line of them
+// would pay the charge at every step and forcing play would be valued below
+// quiet play for its length alone. Without the charge it wins more games
+// at 1 s a move than with it.
+int movePenalty(int move, bool isRoot) {
+    if (!isRoot) return 0;
+    const WindowPoint point = windowPointOf(move, worker().windowSide);
+    return rootEdgePenalty(point.x, point.y);
 }
 
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot);
@@ -493,7 +490,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
         tellRoot(f.isRoot, RootEvent::Searching, move);
         state().moveAt[f.ply] = int16_t(move);
         makeMove(move, f.side);
-        const int pen = movePenalty(level, move, f.isRoot);
+        const int pen = movePenalty(move, f.isRoot);
         const double cost = level == LEVEL_THREE ? moveCost * THREE_COST_SHARE : moveCost;
         const double newDepth = f.tactical ? 0.0 : f.depth - cost;
         double reduction = 0;
