@@ -62,6 +62,14 @@ constexpr int THREAT_WIN_PLIES = 9;
 constexpr double FUTILITY_DEPTH = 1.0;
 constexpr int FUTILITY_MARGIN = 30;
 
+// Reverse futility: outside a principal line, with at most
+// REVERSE_FUTILITY_DEPTH plies left, where the opponent has neither a five
+// to make nor a three to open into a four, a position whose own evaluation
+// exceeds beta by REVERSE_FUTILITY_MARGIN for each ply left (rounded up) is
+// taken to hold beta, as a null move would be, without a search.
+constexpr double REVERSE_FUTILITY_DEPTH = 2.0;
+constexpr int REVERSE_FUTILITY_MARGIN = 30;
+
 // Move-count pruning: with at most MOVE_COUNT_DEPTH plies left outside a
 // principal line, a node that already has a move that does not lose stops
 // trying quiet moves after this many, by whole plies left.
@@ -315,6 +323,15 @@ SearchResult abortedRootResult(int i, int best, int bestMove, int move) {
     return {int16_t(LOST_SCORE), int16_t(move)};
 }
 
+// The evaluation of the node's position for the side to move, the analysis
+// left as it was (the evaluation may change what it looked into).
+int staticValue(int side, int ply) {
+    checkpointAnalysis(ply + 1);
+    const int value = int(-evaluate(-side));
+    rollbackAnalysis(ply + 1);
+    return value;
+}
+
 // The analysis of the node's own position, after its checkpoint: the leaf's
 // verdict when the evaluation does not call the position decided.
 struct LeafVerdict {
@@ -435,12 +452,10 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     bool futile = false;
     if (!f.isRoot && !f.pvNode && !f.tactical && !f.forced && f.depth > 0 &&
         f.depth <= FUTILITY_DEPTH) {
-        checkpointAnalysis(f.ply + 1);
-        const int staticValue = int(-evaluate(-f.side));
-        rollbackAnalysis(f.ply + 1);
-        if (!isProven(staticValue) && staticValue + FUTILITY_MARGIN <= alpha) {
+        const int value = staticValue(f.side, f.ply);
+        if (!isProven(value) && value + FUTILITY_MARGIN <= alpha) {
             futile = true;
-            best = std::max(best, staticValue + FUTILITY_MARGIN);
+            best = std::max(best, value + FUTILITY_MARGIN);
         }
     }
     int topScore = 0;
@@ -569,6 +584,13 @@ bool passAllowed(const NodeFrame& f, const CandidateVerdicts& verdicts, int beta
            !isProven(beta) && verdicts.opponentMax < LEVEL_OPEN_FOUR && !state().afterPass[f.ply];
 }
 
+// Whether the node may end by reverse futility (see REVERSE_FUTILITY_DEPTH).
+bool reverseFutilityAllowed(const NodeFrame& f, const CandidateVerdicts& verdicts, int beta) {
+    return !f.isRoot && !f.pvNode && !f.tactical && !f.forced &&
+           f.depth <= REVERSE_FUTILITY_DEPTH && !isProven(beta) &&
+           verdicts.opponentMax < LEVEL_OPEN_FOUR;
+}
+
 SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     const int ply = worker().searchPly;
     state().lines[ply].length = 0;
@@ -659,6 +681,13 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
         return {int16_t(value), -1};
     }
 
+    if (reverseFutilityAllowed(f, verdicts, beta)) {
+        const int value = staticValue(f.side, ply);
+        if (!isProven(value) && value - REVERSE_FUTILITY_MARGIN * std::ceil(depth) >= beta) {
+            rollbackAnalysis(ply);
+            return {int16_t(value), -1};
+        }
+    }
     if (passAllowed(f, verdicts, beta)) {
         const int value = passValue(depth - NULL_MOVE_REDUCTION, beta);
         if (aborted()) {
