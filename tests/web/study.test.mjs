@@ -274,13 +274,14 @@ test('the graph: values of the engine\'s own searches, analysis fills the rest, 
     const { page } = await session.open('graph');
     // Long enough for the search for fours to finish on a loaded machine.
     await page.select('#time', '1000');
-    // Black's open three f8 g8 h8, black to move: a win by fours. I throw it
-    // away in a corner, and white blocks. White's f9 g9 keep the position
-    // after the throw level: with white's stones all in corners, black's
-    // three stones in the centre still win by force, which a deep enough
-    // search (several threads) finds.
-    await setUp(page, 'f8 f9 g8 g9 h8 a1');
-    await clickPoint(page, 14, 14);
+    // Black's open three f1 g1 h1 on the edge, black to move: a win by
+    // fours. I throw it away in a corner, and white blocks. The three lies on
+    // the edge under white's f2 g2 so that, after either block, nothing is
+    // left to win: a three in the centre keeps winning chances that a
+    // deeper search (a faster machine, more threads) finds or misses, and
+    // the marks with it.
+    await setUp(page, 'f1 f2 g1 g2 h1 a15');
+    await clickPoint(page, 14, 0);
     await waitIdle(page);
     const during = await page.$$eval('#graph .graph-point', (l) => l.map((p) => Number(p.dataset.move)));
     assert.ok(during.includes(6) && during.includes(7), `the searches of play valued moves 6 and 7, got ${during}`);
@@ -304,7 +305,8 @@ test('the graph: values of the engine\'s own searches, analysis fills the rest, 
         const sign = p.k % 2 === 0 ? 1 : -1; // black is to move after an even count
         const winFor = s.win ? (s.win > 0 === (sign > 0) ? 'black' : 'white') : s.value >= 15000 ? (sign > 0 ? 'black' : 'white') : s.value <= -15000 ? (sign > 0 ? 'white' : 'black') : '';
         assert.equal(p.win, winFor, `move ${p.k}: a forced win as the engine found it`);
-        if (s.value !== null) assert.equal(p.value, sign * s.value, `move ${p.k}: the engine's Evaluation`);
+        // (+ 0 reads a level -0 as the page's 0.)
+        if (s.value !== null) assert.equal(p.value, sign * s.value + 0, `move ${p.k}: the engine's Evaluation`);
     }
     // Black to move with the open three: black wins by force, on the edge.
     assert.equal(points[5].win, 'black');
