@@ -361,8 +361,21 @@ struct NodeFrame {
     bool forced;   // a single reply is forced
     int side;
     int ply;
-    int estimate; // a tactical node's value when no four settles it
+    int estimate;   // a tactical node's value when no four settles it
+    bool evaluated; // ownValue holds the position's own evaluation
+    int ownValue;
 };
+
+// The node's own evaluation (staticValue), taken once: reverse futility and
+// futility may both ask for it, and nothing between them changes the
+// position.
+int nodeStaticValue(NodeFrame& f) {
+    if (!f.evaluated) {
+        f.ownValue = staticValue(f.side, f.ply);
+        f.evaluated = true;
+    }
+    return f.ownValue;
+}
 
 // What a move of the loop makes or stops, with the mover's own level. A
 // threat makes a four or a five, or takes the point where the opponent would
@@ -452,7 +465,7 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     bool futile = false;
     if (!f.isRoot && !f.pvNode && !f.tactical && !f.forced && f.depth > 0 &&
         f.depth <= FUTILITY_DEPTH) {
-        const int value = staticValue(f.side, f.ply);
+        const int value = nodeStaticValue(f);
         if (!isProven(value) && value + FUTILITY_MARGIN <= alpha) {
             futile = true;
             best = std::max(best, value + FUTILITY_MARGIN);
@@ -682,7 +695,7 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
     }
 
     if (reverseFutilityAllowed(f, verdicts, beta)) {
-        const int value = staticValue(f.side, ply);
+        const int value = nodeStaticValue(f);
         if (!isProven(value) && value - REVERSE_FUTILITY_MARGIN * std::ceil(depth) >= beta) {
             rollbackAnalysis(ply);
             return {int16_t(value), -1};
