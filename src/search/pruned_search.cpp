@@ -476,6 +476,9 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
 
     const int parity = worker().windowStones % 2;
     int next = width > 0 ? selectCandidate(node, 0) : -1;
+    // The first move's table bucket starts loading now: the child probes it
+    // right after the move, and the choice of the second move runs meanwhile.
+    if (next >= 0) prefetchBucket(worker().positionHash ^ stoneKey(next, parity));
     // Once the quiet moves are closed (see quietMovesClosed), the moves
     // still worth a search among those not yet chosen; -1 while open.
     int survivorsAhead = -1;
