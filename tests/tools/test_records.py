@@ -101,7 +101,8 @@ class ShippedOpenings(unittest.TestCase):
     5 stones, each accepted under its rule (no five, no black stone on a
     renju forbidden point)."""
 
-    FILES = [("freestyle-15.txt", Rule.FREESTYLE), ("renju-15.txt", Rule.RENJU)]
+    FILES = [("freestyle-15.txt", Rule.FREESTYLE), ("freestyle-15-1s.txt", Rule.FREESTYLE),
+             ("renju-15.txt", Rule.RENJU)]
 
     def test_each_file(self):
         for name, rule in self.FILES:
