@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -51,6 +52,21 @@ std::map<int, long long> threadTicks(pid_t pid) {
         ticks[std::stoi(entry.path().filename().string())] = utime + stime;
     }
     return ticks;
+}
+
+// The ticks once no thread's count moves between two looks 50 ms apart (at
+// most 2 s): a helper told to stop is counted finished before it is back in
+// its wait, and the few instructions it runs on the way (many more under a
+// sanitizer) may still be charged a tick after the answer.
+std::map<int, long long> settledThreadTicks(pid_t pid) {
+    std::map<int, long long> last = threadTicks(pid);
+    for (int look = 0; look < 40; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::map<int, long long> now = threadTicks(pid);
+        if (now == last) break;
+        last = std::move(now);
+    }
+    return last;
 }
 
 class ParallelProtocol : public ::testing::Test {
@@ -141,7 +157,7 @@ TEST_F(ParallelProtocol, EachThreadNumValueSearchesWithItsHeldCount) {
     for (const Case& c : cases) {
         send(std::string("INFO thread_num ") + c.value);
         started = std::max(started, c.threads);
-        const std::map<int, long long> before = threadTicks(engine.pid());
+        const std::map<int, long long> before = settledThreadTicks(engine.pid());
         quietBoard();
         awaitAnswer();
         const std::map<int, long long> after = threadTicks(engine.pid());
