@@ -29,6 +29,10 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // (the deepest request) and the opponent's, which decides the root filter.
 constexpr int OWN_WIN_DEPTH = 8;
 constexpr int THREAT_DEPTH = 7;
+// The selective search looks for its own win by fours further: a line of
+// a dozen fours costs the threat search a few milliseconds at most in game
+// positions, and found at the root it is played at once.
+constexpr int SELECTIVE_OWN_WIN_FOURS = 12;
 
 int64_t elapsedSince(int64_t start) {
     return nowMs() - start;
@@ -120,6 +124,11 @@ void adoptHelperWin() {
 }
 
 } // namespace
+
+VcfResult rootOwnWin(int side) {
+    if (engine.searchMode == SEARCH_PRUNED) return vcfSearchToFours(side, SELECTIVE_OWN_WIN_FOURS);
+    return vcfSearch(true, side, OWN_WIN_DEPTH);
+}
 
 // One iteration of the search the settings choose.
 SearchResult searchIteration() {
@@ -215,7 +224,7 @@ int searchDriver(int maxIterations, int widthReference, int widthNumerator, int 
     if (worker().windowStones <= 0) return fallbackMove();
 
     const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
-    const VcfResult own = vcfSearch(true, side, OWN_WIN_DEPTH);
+    const VcfResult own = rootOwnWin(side);
     if (own.isWin()) {
         writeLine("MESSAGE Here it is!\n");
         return own.move();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "threat/vcf.h"
 
 namespace kestrelon {
 
@@ -18,6 +19,11 @@ int searchEntry();
 void resetSearchCounters(int maxIterations, int widthReference, int widthNumerator,
                          int widthDenominator);
 void prepareRoot(int side, bool threatened);
+
+// The side to move's own win by fours, searched before the iterations (and
+// by the tasks that value the root's moves): as deep as the search the
+// settings choose affords.
+VcfResult rootOwnWin(int side);
 
 // One iteration of the deepening on the calling thread's worker, at its
 // iteration and after its bestResult, by the search INFO search_mode

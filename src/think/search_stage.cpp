@@ -15,8 +15,6 @@ namespace {
 
 // What budgetBelow keeps in hand below the turn limit.
 constexpr int64_t TURN_RESERVE_MS = 100;
-// The side to move's own search for a win by fours, as the driver asks it.
-constexpr int OWN_WIN_DEPTH = 8;
 
 // The settings a stage narrows, put back when it ends.
 struct SavedSettings {
@@ -42,7 +40,7 @@ void readValues(StageResult& result) {
 // one.
 bool ownWin(StageResult& result) {
     const int side = worker().windowStones % 2 == 0 ? BLACK : WHITE;
-    const VcfResult own = vcfSearch(true, side, OWN_WIN_DEPTH);
+    const VcfResult own = rootOwnWin(side);
     worker().searchAborted.store(false, std::memory_order_relaxed);
     if (!own.isWin()) return false;
     result.hasMove = true;

@@ -16,6 +16,9 @@ namespace {
 constexpr int MAX_ROOT_DEPTH = 5;
 constexpr int DEEPEST_REQUEST = 8;
 constexpr int MAX_ITERATION_DEPTH = 4;
+// The deepest iteration vcfSearchToFours runs: each remaining depth below
+// this has its own key buffer.
+constexpr int MAX_FOURS_DEPTH = VCF_KEY_BUFFERS - 1;
 
 // Insertion sort over the positions first, first + 2, ...: at most four units,
 // so nothing faster is worth its code.
@@ -27,6 +30,8 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
         s[j] = unit;
     }
 }
+
+VcfResult searchWithDepth(bool isRoot, int side, int remaining);
 
 // Steps of an entry call before its own iteration: runs the shallower
 // iterations and sets up the root of this one. Returns the result to hand back
@@ -40,7 +45,7 @@ void sortEveryOther(std::u16string& s, std::size_t first) {
 std::optional<VcfResult> runShallowerIterations(int side, int depth) {
     worker().vcfMemo.clear();
     worker().vcfRootLinesReady = false;
-    const VcfResult shallower = vcfSearch(true, side, depth - 1);
+    const VcfResult shallower = searchWithDepth(true, side, depth - 1);
     if (shallower.isWin()) return shallower;
     // The shallower iteration never met its depth limit: nothing deeper exists.
     if (worker().vcfComplete) return VcfResult::noWin();
@@ -67,7 +72,11 @@ std::u16string canonicalKey(const std::u16string& moves) {
     return key;
 }
 
-VcfResult vcfSearch(bool isRoot, int side, int depth) {
+namespace {
+
+// A call with its remaining depth settled: an entry call (isRoot) runs the
+// iterations below it first, each an entry call one four shallower.
+VcfResult searchWithDepth(bool isRoot, int side, int remaining) {
     const int n = worker().windowSide;
     if (engine.computeVcf == 0) return VcfResult::undecided();
     if (engine.stopRequest.load(std::memory_order_relaxed) != STOP_NONE) {
@@ -76,11 +85,6 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     }
     if (worker().searchAborted.load(std::memory_order_relaxed)) return VcfResult::undecided();
 
-    // The remaining depth of this call: an entry call's request is capped.
-    int remaining = depth;
-    if (isRoot)
-        remaining =
-            depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH : std::min(depth, MAX_ITERATION_DEPTH);
     // A negative request is read as 0: it would otherwise deepen downwards for ever.
     if (remaining <= 0) {
         worker().vcfComplete = 0;
@@ -123,6 +127,21 @@ VcfResult vcfSearch(bool isRoot, int side, int depth) {
     const VcfResult result = worker().vcfComplete ? VcfResult::noWin() : VcfResult::undecided();
     worker().vcfMemo.value(slot) = int32_t((remaining << 16) | result.memoCode(n));
     return result;
+}
+
+} // namespace
+
+VcfResult vcfSearch(bool isRoot, int side, int depth) {
+    // An entry call's request is capped.
+    if (isRoot)
+        return searchWithDepth(true, side,
+                               depth == DEEPEST_REQUEST ? MAX_ROOT_DEPTH
+                                                        : std::min(depth, MAX_ITERATION_DEPTH));
+    return searchWithDepth(false, side, depth);
+}
+
+VcfResult vcfSearchToFours(int side, int fours) {
+    return searchWithDepth(true, side, std::min(fours, MAX_FOURS_DEPTH));
 }
 
 } // namespace kestrelon

@@ -44,6 +44,10 @@ class VcfResult {
 // deepens iteratively up to its depth and starts a fresh memo; 8 asks for the
 // side to move's deepest search.
 VcfResult vcfSearch(bool isRoot, int side, int depth);
+// An entry call that deepens one four at a time past request 8's five
+// iterations, up to `fours` (at most 15): for a root that can afford a long
+// line of fours, as the selective search's can.
+VcfResult vcfSearchToFours(int side, int fours);
 
 // A point in the threat search's move strings (worker().vcfMoveString): its
 // window index plus the window side, so that no unit is 0.

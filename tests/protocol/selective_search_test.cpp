@@ -400,6 +400,38 @@ TEST(SelectiveSearch, AnnouncesForcedWinsWithTheirShortestLength) {
     EXPECT_EQ(checked, 3);
 }
 
+// The selective search's own threat search before the iterations reaches a
+// dozen fours, the classic one's five: the problem whose shortest win takes
+// twelve is answered by the threat search in mode 1 only, with a winning
+// first move, and found by the iterations in mode 0.
+TEST(SelectiveSearch, ItsRootThreatSearchAnswersAWinOfTwelveFours) {
+    int checked = 0;
+    for (const ShortestWin& w : loadShortestWins()) {
+        if (w.shortest != 12) continue;
+        const std::optional<std::vector<Stone>> stones = problemStones(w);
+        ASSERT_TRUE(stones) << w.id;
+        ++checked;
+        for (int mode : {0, 1}) {
+            Engine engine;
+            engine.send("INFO search_mode " + std::to_string(mode));
+            engine.send("INFO rule 4");
+            engine.send("INFO timeout_turn 3000");
+            engine.send("INFO timeout_match 100000000");
+            engine.start(15);
+            engine.board(*stones);
+            const std::vector<std::string> lines = engine.linesUntilMove();
+            const bool atOnce =
+                std::find(lines.begin(), lines.end(), "MESSAGE Here it is!") != lines.end();
+            EXPECT_EQ(atOnce, mode == 1) << w.id << " mode " << mode << "\n" << engine.transcript();
+            const SearchLines s = parse(lines);
+            EXPECT_NE(std::find(w.winningFirstMoves.begin(), w.winningFirstMoves.end(), s.answer),
+                      w.winningFirstMoves.end())
+                << w.id << " mode " << mode << " answered " << s.answer;
+        }
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 // White to move against two double fours of black's, far apart, and nothing
 // else on the board: whichever white blocks, black plays the other, white
 // stops one of its fours and black makes five with the other. Every white

@@ -103,5 +103,27 @@ TEST(QuintetVcf, DeeperWinsAreNotClaimedWithoutAFour) {
     EXPECT_EQ(deeper, 2);
 }
 
+// The deeper entry call counts its depth in fours as the iterations do: a
+// win of exactly its depth is found, with a listed first move, and one four
+// less finds none (not even a wrong one).
+TEST(QuintetVcf, SearchToFoursReachesWinsOfThatManyFoursAndNoFurther) {
+    int checked = 0;
+    for (const VcfProblem& p : loadProblems()) {
+        if (p.shortest == 0 || p.shortest <= REACH) continue;
+        ++checked;
+        test::prepareThreatSearch(test::Rule::Renju, p.board);
+        const VcfResult r = vcfSearchToFours(p.attacker, p.shortest);
+        ASSERT_TRUE(r.isWin()) << p.id;
+        const Point first{r.move() % 15, r.move() / 15};
+        EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first),
+                  p.winningFirst.end())
+            << p.id << " answered " << first.x << "," << first.y;
+
+        test::prepareThreatSearch(test::Rule::Renju, p.board);
+        EXPECT_FALSE(vcfSearchToFours(p.attacker, p.shortest - 1).isWin()) << p.id;
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 } // namespace
 } // namespace kestrelon
