@@ -52,6 +52,13 @@ std::vector<VcfProblem> loadProblems() {
 // Five iterations of the entry call reach wins of at most five attacker moves.
 constexpr int REACH = 5;
 
+// The win's first move is one the problem lists.
+void expectListedFirstMove(const VcfProblem& p, const VcfResult& r) {
+    const Point first{r.move() % 15, r.move() / 15};
+    EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first), p.winningFirst.end())
+        << p.id << " answered " << first.x << "," << first.y;
+}
+
 bool makesFourFor(int side, int index) {
     const int n = worker().windowSide;
     LineBoard board;
@@ -78,10 +85,7 @@ TEST(QuintetVcf, WinsWithinReachAreFoundWithAListedFirstMove) {
         test::prepareThreatSearch(test::Rule::Renju, p.board);
         const VcfResult r = vcfSearch(true, p.attacker, 8);
         ASSERT_TRUE(r.isWin()) << p.id;
-        const Point first{r.move() % 15, r.move() / 15};
-        EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first),
-                  p.winningFirst.end())
-            << p.id << " answered " << first.x << "," << first.y;
+        expectListedFirstMove(p, r);
     }
     EXPECT_EQ(withinReach, 3);
 }
@@ -114,10 +118,7 @@ TEST(QuintetVcf, SearchToFoursReachesWinsOfThatManyFoursAndNoFurther) {
         test::prepareThreatSearch(test::Rule::Renju, p.board);
         const VcfResult r = vcfSearchToFours(p.attacker, p.shortest);
         ASSERT_TRUE(r.isWin()) << p.id;
-        const Point first{r.move() % 15, r.move() / 15};
-        EXPECT_NE(std::find(p.winningFirst.begin(), p.winningFirst.end(), first),
-                  p.winningFirst.end())
-            << p.id << " answered " << first.x << "," << first.y;
+        expectListedFirstMove(p, r);
 
         test::prepareThreatSearch(test::Rule::Renju, p.board);
         EXPECT_FALSE(vcfSearchToFours(p.attacker, p.shortest - 1).isWin()) << p.id;
