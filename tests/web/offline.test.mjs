@@ -13,7 +13,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
@@ -85,17 +85,29 @@ function publishedCopy(folder = '') {
     return { site, dir };
 }
 
+// A static host dates a file in whole seconds (Last-Modified), and the
+// browser asks again with that date: a file written anew within the second
+// it was served in is answered 304 and kept as it was, and the new build is
+// never seen. A real upload comes later than that, so a file written here
+// is dated at least two seconds after its last date.
+function writtenLater(file, write) {
+    const last = statSync(file).mtimeMs;
+    write();
+    const later = new Date(Math.max(Date.now(), last + 2000));
+    utimesSync(file, later, later);
+}
+
 // What the build does after a page file changed: the service worker is
 // written again, with the new digests.
 function rewriteServiceWorker(dir) {
     const files = buildOf(dir).files.join('|');
-    execFileSync('cmake', [
+    writtenLater(path.join(dir, 'service-worker.js'), () => execFileSync('cmake', [
         `-DSOURCE=${path.join(root, 'web', 'service-worker.js')}`,
         `-DWEB_DIR=${dir}`,
         `-DFILES=${files}`,
         '-P',
         path.join(root, 'cmake', 'web-service-worker.cmake'),
-    ]);
+    ]));
     return buildOf(dir);
 }
 
@@ -129,7 +141,7 @@ function hostWithHeaders(dir, headers) {
 
 function editFile(dir, file, change) {
     const at = path.join(dir, file);
-    writeFileSync(at, change(readFileSync(at, 'utf8')));
+    writtenLater(at, () => writeFileSync(at, change(readFileSync(at, 'utf8'))));
 }
 
 // ---- the page ---------------------------------------------------------------
