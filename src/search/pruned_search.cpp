@@ -362,6 +362,7 @@ struct NodeFrame {
     int side;
     int ply;
     int estimate;   // a tactical node's value when no four settles it
+    int tableMove;  // the move the table (or, at the root, the last iteration) gave, or -1
     bool evaluated; // ownValue holds the position's own evaluation
     int ownValue;
 };
@@ -579,7 +580,10 @@ SearchResult searchMoves(NodeMoves& node, NodeFrame& f) {
     const int bound = best >= f.entryBeta   ? BOUND_LOWER
                       : best > f.entryAlpha ? BOUND_EXACT
                                             : BOUND_UPPER;
-    store(best, bound == BOUND_UPPER ? -1 : bestMove, bound, f.depth);
+    // A node that fails low has no best move of its own: it keeps the move
+    // the table gave it, so that the next visit (the next iteration, mostly)
+    // still tries that move first rather than none.
+    store(best, bound == BOUND_UPPER ? f.tableMove : bestMove, bound, f.depth);
     rollbackAnalysis(f.ply);
     return {int16_t(best), int16_t(bestMove)};
 }
@@ -685,6 +689,7 @@ SearchResult searchNode(double depth, int alpha, int beta, bool isRoot) {
             return {int16_t(beta), -1};
         }
     }
+    f.tableMove = hashMove;
     f.forced = verdicts.forcedCount > 0 && node.count > 0;
     if (f.forced) keepGreatestOnly(node);
     // Far enough from the leaves, a win by fours is worth looking for: it
